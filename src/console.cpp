@@ -1,0 +1,96 @@
+// The console dialogue: prompts and lines out, tokens in.
+#include "console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+
+namespace {
+
+// Whitespace is these six bytes and no others: every other byte, the zero
+// byte and the bytes from 128 up included, belongs to a token.
+bool Spazio(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool Cifra(int c) { return c >= '0' && c <= '9'; }
+
+// The next byte of standard input, left where it is, or EOF.
+int Guarda() {
+    // The stream's state remembers the end, so that nothing is read after it.
+    if (!std::cin.good()) return EOF;
+    int c = EOF;
+    try {
+        c = std::cin.rdbuf()->sgetc();
+    } catch (const std::ios_base::failure&) {
+        // A stream buffer may report a failed read this way; it ends the input.
+    }
+    if (c == EOF) std::cin.setstate(std::ios_base::eofbit);
+    return c;
+}
+
+// Takes the byte that Guarda has just shown.
+void Prendi() { std::cin.rdbuf()->sbumpc(); }
+
+// Takes the rest of the token that stands here, handing each byte to uso.
+template <typename Uso>
+void PrendiToken(Uso uso) {
+    for (int c = Guarda(); c != EOF && !Spazio(c); c = Guarda()) {
+        uso(static_cast<char>(c));
+        Prendi();
+    }
+}
+
+void ScartaToken() {
+    PrendiToken([](char) {});
+}
+
+}  // namespace
+
+// Writes a prompt and flushes it, so that it shows before the program waits.
+void Chiedi(std::string_view domanda) { std::cout << domanda << std::flush; }
+
+// Writes one whole line, testo then seguito, and flushes it at its end.
+void ScriviRiga(std::string_view testo, std::string_view seguito) {
+    std::cout << testo << seguito << '\n' << std::flush;
+}
+
+// Skips whitespace, line ends included; true when a token follows.
+bool SaltaSpazi() {
+    while (Spazio(Guarda())) Prendi();
+    return Guarda() != EOF;
+}
+
+// Reads one token as a name; empty when the input has no token left.
+std::string LeggiNome() {
+    SaltaSpazi();
+    std::string nome;
+    PrendiToken([&nome](char c) { nome.push_back(c); });
+    return nome;
+}
+
+// Reads a decimal number: at most one sign, then digits up to the first byte
+// that is not one, which stays in the input. Without a digit, or out of the
+// range of a 32-bit integer, there is no number, and the rest of the token
+// is dropped so that the next read starts afresh.
+std::optional<std::int32_t> LeggiNumero() {
+    SaltaSpazi();
+    const bool negativo = Guarda() == '-';
+    if (negativo || Guarda() == '+') Prendi();
+    const long long limite = negativo ? -static_cast<long long>(std::numeric_limits<std::int32_t>::min())
+                                      : std::numeric_limits<std::int32_t>::max();
+    bool cifre = false;
+    long long valore = 0;  // held at limite + 1 once past it, however many digits follow
+    for (int c = Guarda(); Cifra(c); c = Guarda()) {
+        cifre = true;
+        valore = std::min(valore * 10 + (c - '0'), limite + 1);
+        Prendi();
+    }
+    if (!cifre || valore > limite) {
+        ScartaToken();
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negativo ? -valore : valore);
+}
+
+// Flushes standard output; true when everything written has gone out.
+bool UscitaIntegra() { return static_cast<bool>(std::cout.flush()); }

@@ -1,0 +1,21 @@
+// The console dialogue: prompts and lines out, tokens in.
+//
+// Input is read as tokens separated by whitespace, which is exactly tab, line
+// feed, vertical tab, form feed, carriage return and space, whatever the
+// locale. Once the input has ended or failed it stays ended.
+#ifndef NOMI_CONSOLE_H
+#define NOMI_CONSOLE_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+void Chiedi(std::string_view domanda);
+void ScriviRiga(std::string_view testo, std::string_view seguito = {});
+bool SaltaSpazi();
+std::string LeggiNome();
+std::optional<std::int32_t> LeggiNumero();
+bool UscitaIntegra();
+
+#endif
