@@ -64,7 +64,16 @@ bool SaltaSpazi() {
 std::string LeggiNome() {
     SaltaSpazi();
     std::string nome;
-    PrendiToken([&nome](char c) { nome.push_back(c); });
+    char blocco[4096];  // bytes gather here and join the name a block at a time
+    std::size_t quanti = 0;
+    PrendiToken([&](char c) {
+        blocco[quanti++] = c;
+        if (quanti == sizeof blocco) {
+            nome.append(blocco, quanti);
+            quanti = 0;
+        }
+    });
+    nome.append(blocco, quanti);
     return nome;
 }
 
