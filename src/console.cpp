@@ -12,6 +12,7 @@ namespace {
 // byte and the bytes from 128 up included, belongs to a token.
 bool Spazio(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Tells whether c is a decimal digit.
 bool Cifra(int c) { return c >= '0' && c <= '9'; }
 
 // The next byte of standard input, left where it is, or EOF.
@@ -40,6 +41,7 @@ void PrendiToken(Uso uso) {
     }
 }
 
+// Drops the rest of the token that stands here.
 void ScartaToken() {
     PrendiToken([](char) {});
 }

@@ -9,6 +9,7 @@
 
 namespace {
 
+// The choice that ends the program.
 constexpr std::int32_t sceltaFine = 5;
 
 // Writes the menu block: an empty line, then the five choices between two rules.
@@ -42,6 +43,7 @@ int Fallisci(const char* riga) {
 
 }  // namespace
 
+// Shows the menu and carries out the user's choices until the program ends.
 int main() {
     // Streams of their own, apart from C's, read and write in whole blocks.
     std::ios_base::sync_with_stdio(false);
