@@ -3,7 +3,6 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # Programs come from the host; headers and libraries only from the target's tree.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
