@@ -7,8 +7,9 @@ exit status (0 when absent). Standard error must stay empty.
 
 usage: run_session.py [--crlf] CASE -- PROGRAM [ARG...]
   CASE    the case's path without its extension
-  --crlf  expect every line feed of NAME.out as carriage return + line feed,
-          as a platform with text-mode streams writes it
+  --crlf  feed every line feed of NAME.in, and expect every one of NAME.out,
+          as carriage return + line feed, as on a platform whose text-mode
+          streams translate line ends both ways
 """
 import subprocess
 import sys
@@ -37,6 +38,7 @@ def main() -> int:
     status_file = case.with_suffix(".status")
     want_status = int(status_file.read_text()) if status_file.exists() else 0
     if crlf:
+        feed = feed.replace(b"\n", b"\r\n")
         want = want.replace(b"\n", b"\r\n")
 
     run = subprocess.run(command, input=feed, capture_output=True, timeout=120)

@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with MinGW-w64, run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+
+# Programs come from the host; headers and libraries only from the target's tree.
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C++ run time goes into nomi.exe, so that it runs on a Windows that lacks it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# Debian's wine64 package keeps the loader out of PATH.
+find_program(NOMI_WINE64 NAMES wine64 PATHS /usr/lib/wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine ${NOMI_WINE64})
