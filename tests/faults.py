@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Runs the program with its standard streams closed, full or at their end,
+and under an address-space limit smaller than a name, and checks what it
+writes, what it says on standard error and how it ends.
+
+usage: faults.py [--sanitized] PROGRAM
+  --sanitized  the program carries AddressSanitizer, which reserves far more
+               address space than any limit here: the memory cases are skipped
+"""
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+from dataclasses import dataclass
+from typing import Optional
+
+MENU = (b"\n------------\n1. Inserisci un nome\n2. Elimina un nome\n3. Visualizza la lista\n"
+        b"4. Svuota la lista\n5. Fine\n------------\nInserisci la tua scelta ")
+INSERT = b"Nome da inserire: "
+REMOVE = b"Nome da eliminare: "
+LISTED = b"-- Elenco dei nomi: --\nAlfa\nBeta\n-- Fine elenco --\n"
+EMPTY = b"Lista vuota\n"
+LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
+NO_MEMORY = b"nomi: memoria esaurita\n"
+
+# A dialogue longer than one read block, so that reading all of it shows the
+# program went on to the end rather than stopping at the first failed write.
+LONG_DIALOGUE = b"1 Alfa " + b"3 " * 6000 + b"5"
+
+MEMORY_LIMIT = 64 << 20
+
+
+@dataclass
+class Case:
+    name: str
+    stdin: object             # "closed", "null", the bytes of a file, or ("pipe", prefix) for a huge name
+    stdout: str               # "pipe", "closed" or "full"
+    want_out: Optional[bytes]  # None when standard output goes nowhere it can be read
+    want_err: bytes
+    want_status: int
+    memory_limit: int = 0
+
+
+CASES = [
+    Case("input closed", "closed", "pipe", MENU + EMPTY, b"", 0),
+    Case("input empty", "null", "pipe", MENU + EMPTY, b"", 0),
+    Case("output closed", LONG_DIALOGUE, "closed", None, LOST_OUTPUT, 1),
+    Case("output full", LONG_DIALOGUE, "full", None, LOST_OUTPUT, 1),
+    Case("name beyond memory while inserting", ("pipe", b"1 Alfa 1 Beta 3 1 "), "pipe",
+         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, MEMORY_LIMIT),
+    Case("name beyond memory while removing", ("pipe", b"1 Beta 1 Alfa 3 2 "), "pipe",
+         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + REMOVE, NO_MEMORY, 1, MEMORY_LIMIT),
+]
+
+
+def feed_huge_name(pipe: int, prefix: bytes, limit: int) -> None:
+    """Writes prefix, then a name four times the limit, then choice 5, until the reader goes."""
+    block = b"x" * (1 << 20)
+    try:
+        with open(pipe, "wb") as out:
+            out.write(prefix)
+            for _ in range(4 * limit // len(block)):
+                out.write(block)
+            out.write(b" 5")
+    except BrokenPipeError:
+        pass
+
+
+def run(case: Case, program: str) -> list:
+    """Runs one case and returns what went wrong, if anything."""
+    closed = [fd for fd, how in ((0, case.stdin), (1, case.stdout)) if how == "closed"]
+
+    def in_child() -> None:
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        if case.memory_limit:
+            resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
+        for fd in closed:
+            os.close(fd)
+
+    feeder = None
+    with tempfile.TemporaryFile() as dialogue:
+        if case.stdin == "null":
+            stdin = subprocess.DEVNULL
+        elif isinstance(case.stdin, bytes):
+            dialogue.write(case.stdin)
+            dialogue.seek(0)
+            stdin = dialogue
+        elif isinstance(case.stdin, tuple):
+            stdin, pipe = os.pipe()
+            feeder = threading.Thread(target=feed_huge_name, args=(pipe, case.stdin[1], case.memory_limit))
+        else:
+            stdin = None
+        stdout = {"pipe": subprocess.PIPE, "full": open("/dev/full", "wb"), "closed": None}[case.stdout]
+        child = subprocess.Popen([program], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                                 preexec_fn=in_child)
+        if feeder:
+            os.close(stdin)
+            feeder.start()
+        out, err = child.communicate(timeout=120)
+        if feeder:
+            feeder.join()
+        if case.stdout == "full":
+            stdout.close()
+        read = os.lseek(dialogue.fileno(), 0, os.SEEK_CUR)
+
+    faults = []
+    if case.want_out is not None and out != case.want_out:
+        faults.append(f"standard output {out[-300:]!r}, want {case.want_out[-300:]!r}")
+    if err != case.want_err:
+        faults.append(f"standard error {err[:300]!r}, want {case.want_err!r}")
+    if child.returncode != case.want_status:
+        faults.append(f"exit status {child.returncode}, want {case.want_status}")
+    if isinstance(case.stdin, bytes) and read != len(case.stdin):
+        faults.append(f"read {read} of the {len(case.stdin)} input bytes: the dialogue stopped early")
+    return faults
+
+
+def main() -> int:
+    args = sys.argv[1:]
+    sanitized = args[:1] == ["--sanitized"]
+    if sanitized:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    failed = 0
+    for case in CASES:
+        if case.memory_limit and sanitized:
+            print(f"skipped: {case.name}")
+            continue
+        faults = run(case, args[0])
+        failed += bool(faults)
+        for fault in faults:
+            print(f"{case.name}: {fault}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
