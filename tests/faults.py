@@ -35,7 +35,8 @@ MEMORY_LIMIT = 64 << 20
 @dataclass
 class Case:
     name: str
-    stdin: object             # "closed", "null", the bytes of a file, or ("pipe", prefix) for a huge name
+    stdin: object             # "closed", "null", "directory" (every read fails), the bytes of a file,
+                              # or ("pipe", prefix) for a huge name after prefix
     stdout: str               # "pipe", "closed" or "full"
     want_out: Optional[bytes]  # None when standard output goes nowhere it can be read
     want_err: bytes
@@ -46,6 +47,7 @@ class Case:
 CASES = [
     Case("input closed", "closed", "pipe", MENU + EMPTY, b"", 0),
     Case("input empty", "null", "pipe", MENU + EMPTY, b"", 0),
+    Case("input unreadable", "directory", "pipe", MENU + EMPTY, b"", 0),
     Case("output closed", LONG_DIALOGUE, "closed", None, LOST_OUTPUT, 1),
     Case("output full", LONG_DIALOGUE, "full", None, LOST_OUTPUT, 1),
     Case("name beyond memory while inserting", ("pipe", b"1 Alfa 1 Beta 3 1 "), "pipe",
@@ -77,32 +79,36 @@ def run(case: Case, program: str) -> list:
         if case.memory_limit:
             resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
         for fd in closed:
-            os.close(fd)
+            os.closerange(fd, fd + 1)  # quietly, in case the test itself was started without it
 
     feeder = None
-    with tempfile.TemporaryFile() as dialogue:
+    child_only = []  # descriptors opened for the child alone, closed here once it has them
+    with tempfile.TemporaryFile() as dialogue, open("/dev/full", "wb") as full:
         if case.stdin == "null":
             stdin = subprocess.DEVNULL
+        elif case.stdin == "directory":
+            stdin = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
+            child_only.append(stdin)
         elif isinstance(case.stdin, bytes):
             dialogue.write(case.stdin)
             dialogue.seek(0)
             stdin = dialogue
         elif isinstance(case.stdin, tuple):
             stdin, pipe = os.pipe()
+            child_only.append(stdin)
             feeder = threading.Thread(target=feed_huge_name, args=(pipe, case.stdin[1], case.memory_limit))
         else:
             stdin = None
-        stdout = {"pipe": subprocess.PIPE, "full": open("/dev/full", "wb"), "closed": None}[case.stdout]
+        stdout = {"pipe": subprocess.PIPE, "full": full, "closed": None}[case.stdout]
         child = subprocess.Popen([program], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                                  preexec_fn=in_child)
+        for fd in child_only:
+            os.close(fd)
         if feeder:
-            os.close(stdin)
             feeder.start()
         out, err = child.communicate(timeout=120)
         if feeder:
             feeder.join()
-        if case.stdout == "full":
-            stdout.close()
         read = os.lseek(dialogue.fileno(), 0, os.SEEK_CUR)
 
     faults = []
