@@ -70,19 +70,19 @@ def huge_name():
 
 def descending():
     """The session of a million names at the head, its expected output, and a 256 KiB stack."""
-    names = [b"%07d" % i for i in range(1_000_000)]
+    count = 1_000_000
 
     def feed():
-        for name in reversed(names):
-            yield b"1 " + name + b"\n"
+        for i in reversed(range(count)):
+            yield b"1 %07d\n" % i
         yield b"5\n"
 
     def want():
-        for _ in names:
+        for _ in range(count):
             yield MENU + INSERT
         yield MENU
-        for name in names:
-            yield REMOVED + name + b"\n"
+        for i in range(count):
+            yield REMOVED + b"%07d\n" % i
         yield EMPTY
 
     return feed(), want(), None, 256 << 10
@@ -142,7 +142,7 @@ def main() -> int:
         faults.append(f"exit status {child.returncode}, want 0")
     if errors:
         faults.append(f"standard error not empty: {errors!r}")
-    peak = usage.ru_maxrss * 1024
+    peak = usage.ru_maxrss * 1024  # the program's, or this script's at the fork if that was more
     print(f"peak memory {peak / (1 << 20):.1f} MiB")
     if memory_cap and peak > memory_cap:
         faults.append(f"peak memory {peak} bytes, over the {memory_cap} allowed")
