@@ -15,14 +15,7 @@ import sys
 import tempfile
 import threading
 
-MENU = (b"\n------------\n1. Inserisci un nome\n2. Elimina un nome\n3. Visualizza la lista\n"
-        b"4. Svuota la lista\n5. Fine\n------------\nInserisci la tua scelta ")
-INSERT = b"Nome da inserire: "
-REMOVE = b"Nome da eliminare: "
-HEADER = b"-- Elenco dei nomi: --\n"
-FOOTER = b"-- Fine elenco --\n"
-REMOVED = b"Nome eliminato: "
-EMPTY = b"Lista vuota\n"
+from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE, REMOVED
 
 BLOCK = 1 << 20
 
@@ -33,25 +26,19 @@ class Run:
     def __init__(self, byte: bytes, count: int):
         self.byte, self.count = byte, count
 
+    def parts(self):
+        """Yields the run a block at a time."""
+        for start in range(0, self.count, BLOCK):
+            yield self.byte * min(BLOCK, self.count - start)
+
 
 def blocks(pieces):
-    """Yields the bytes of a stream of pieces (bytes or Runs) in blocks of about BLOCK."""
-    pending = []
-    size = 0
+    """Yields the bytes of a stream of pieces (bytes or Runs) in blocks of at least BLOCK, the last aside."""
+    pending, size = [], 0
     for piece in pieces:
-        if isinstance(piece, Run):
-            left = piece.count
-            while left:
-                part = min(left, BLOCK)
-                pending.append(piece.byte * part)
-                size += part
-                left -= part
-                if size >= BLOCK:
-                    yield b"".join(pending)
-                    pending, size = [], 0
-        else:
-            pending.append(piece)
-            size += len(piece)
+        for part in piece.parts() if isinstance(piece, Run) else (piece,):
+            pending.append(part)
+            size += len(part)
             if size >= BLOCK:
                 yield b"".join(pending)
                 pending, size = [], 0

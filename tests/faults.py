@@ -16,12 +16,9 @@ import threading
 from dataclasses import dataclass
 from typing import Optional
 
-MENU = (b"\n------------\n1. Inserisci un nome\n2. Elimina un nome\n3. Visualizza la lista\n"
-        b"4. Svuota la lista\n5. Fine\n------------\nInserisci la tua scelta ")
-INSERT = b"Nome da inserire: "
-REMOVE = b"Nome da eliminare: "
-LISTED = b"-- Elenco dei nomi: --\nAlfa\nBeta\n-- Fine elenco --\n"
-EMPTY = b"Lista vuota\n"
+from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE
+
+LISTED = HEADER + b"Alfa\nBeta\n" + FOOTER
 LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
 NO_MEMORY = b"nomi: memoria esaurita\n"
 
