@@ -30,10 +30,15 @@ MEMORY_LIMIT = 64 << 20
 
 
 @dataclass
+class HugeName:
+    """Standard input from a pipe: prefix, then a name four times the memory limit."""
+    prefix: bytes
+
+
+@dataclass
 class Case:
     name: str
-    stdin: object             # "closed", "null", "directory" (every read fails), the bytes of a file,
-                              # or ("pipe", prefix) for a huge name after prefix
+    stdin: object             # "closed", "null", "directory" (every read fails), a file's bytes, or a HugeName
     stdout: str               # "pipe", "closed" or "full"
     want_out: Optional[bytes]  # None when standard output goes nowhere it can be read
     want_err: bytes
@@ -47,9 +52,9 @@ CASES = [
     Case("input unreadable", "directory", "pipe", MENU + EMPTY, b"", 0),
     Case("output closed", LONG_DIALOGUE, "closed", None, LOST_OUTPUT, 1),
     Case("output full", LONG_DIALOGUE, "full", None, LOST_OUTPUT, 1),
-    Case("name beyond memory while inserting", ("pipe", b"1 Alfa 1 Beta 3 1 "), "pipe",
+    Case("name beyond memory while inserting", HugeName(b"1 Alfa 1 Beta 3 1 "), "pipe",
          MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, MEMORY_LIMIT),
-    Case("name beyond memory while removing", ("pipe", b"1 Beta 1 Alfa 3 2 "), "pipe",
+    Case("name beyond memory while removing", HugeName(b"1 Beta 1 Alfa 3 2 "), "pipe",
          MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + REMOVE, NO_MEMORY, 1, MEMORY_LIMIT),
 ]
 
@@ -90,10 +95,10 @@ def run(case: Case, program: str) -> list:
             dialogue.write(case.stdin)
             dialogue.seek(0)
             stdin = dialogue
-        elif isinstance(case.stdin, tuple):
+        elif isinstance(case.stdin, HugeName):
             stdin, pipe = os.pipe()
             child_only.append(stdin)
-            feeder = threading.Thread(target=feed_huge_name, args=(pipe, case.stdin[1], case.memory_limit))
+            feeder = threading.Thread(target=feed_huge_name, args=(pipe, case.stdin.prefix, case.memory_limit))
         else:
             stdin = None
         stdout = {"pipe": subprocess.PIPE, "full": full, "closed": None}[case.stdout]
