@@ -6,7 +6,7 @@ that the program is built to hold.
 usage: bench/bench.py [--runs N]
   --runs N  timed runs of each workload, of which the median is shown (default 5)
 
-Needs cmake, a C++ compiler, strace and valgrind. Everything it makes goes in
+Needs cmake, a C++ compiler, strace, valgrind and GNU time. Everything it makes goes in
 build/bench/. It exits with status 1 when a floor does not hold.
 """
 import argparse
