@@ -7,6 +7,9 @@ usage: big_inputs.py CASE PROGRAM
               list listed again; peak memory must stay under 2.2 times the name
   descending  1,000,000 names inserted in descending order, each at the head,
               then choice 5 empties the list, all on a 256 KiB stack
+  discarded   256 MiB of every kind of whitespace, a choice of 3 padded with
+              256 MiB of zeros and a word of 256 MiB at the choice prompt: all
+              passed over without being kept, in under 64 MiB
 """
 import os
 import resource
@@ -21,15 +24,16 @@ BLOCK = 1 << 20
 
 
 class Run:
-    """One byte repeated: a piece of a stream too long to hold."""
+    """A pattern repeated: a piece of a stream too long to hold."""
 
-    def __init__(self, byte: bytes, count: int):
-        self.byte, self.count = byte, count
+    def __init__(self, pattern: bytes, times: int):
+        self.pattern, self.times = pattern, times
 
     def parts(self):
         """Yields the run a block at a time."""
-        for start in range(0, self.count, BLOCK):
-            yield self.byte * min(BLOCK, self.count - start)
+        per_block = max(1, BLOCK // len(self.pattern))
+        for start in range(0, self.times, per_block):
+            yield self.pattern * min(per_block, self.times - start)
 
 
 def blocks(pieces):
@@ -48,11 +52,12 @@ def blocks(pieces):
 
 def huge_name():
     """The session of a 1 GiB name, its expected output, and the peak memory allowed."""
-    name = Run(b"n", 1 << 30)
+    size = 1 << 30
+    name = Run(b"n", size)
     feed = [b"1 ", name, b" 3 2 ", name, b" 3 5"]
     want = [MENU, INSERT, MENU, HEADER, name, b"\n", FOOTER, MENU, REMOVE, REMOVED, name, b"\n",
             MENU, HEADER, FOOTER, MENU, EMPTY]
-    return feed, want, int(2.2 * name.count), None
+    return feed, want, int(2.2 * size), None
 
 
 def descending():
@@ -75,7 +80,15 @@ def descending():
     return feed(), want(), None, 256 << 10
 
 
-CASES = {"huge-name": huge_name, "descending": descending}
+def discarded():
+    """The session of 768 MiB of input that the program must pass over, and a cap far below it."""
+    size = 256 << 20
+    feed = [Run(b" \t\n\v\f\r", size // 6), b"+", Run(b"0", size), b"3 ", Run(b"x", size), b" 5"]
+    want = [MENU, HEADER, FOOTER, MENU, MENU, EMPTY]
+    return feed, want, 64 << 20, None
+
+
+CASES = {"huge-name": huge_name, "descending": descending, "discarded": discarded}
 
 
 def compare(out, want) -> str:

@@ -9,6 +9,7 @@ usage: faults.py [--sanitized] PROGRAM
 """
 import os
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -39,7 +40,7 @@ class HugeName:
 class Case:
     name: str
     stdin: object             # "closed", "null", "directory" (every read fails), a file's bytes, or a HugeName
-    stdout: str               # "pipe", "closed" or "full"
+    stdout: str               # "pipe", "closed", "full" or "unread" (a pipe whose reader is gone)
     want_out: Optional[bytes]  # None when standard output goes nowhere it can be read
     want_err: bytes
     want_status: int
@@ -52,6 +53,7 @@ CASES = [
     Case("input unreadable", "directory", "pipe", MENU + EMPTY, b"", 0),
     Case("output closed", LONG_DIALOGUE, "closed", None, LOST_OUTPUT, 1),
     Case("output full", LONG_DIALOGUE, "full", None, LOST_OUTPUT, 1),
+    Case("output to a pipe nobody reads", "null", "unread", None, b"", -signal.SIGPIPE),
     Case("name beyond memory while inserting", HugeName(b"1 Alfa 1 Beta 3 1 "), "pipe",
          MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, MEMORY_LIMIT),
     Case("name beyond memory while removing", HugeName(b"1 Beta 1 Alfa 3 2 "), "pipe",
@@ -101,7 +103,12 @@ def run(case: Case, program: str) -> list:
             feeder = threading.Thread(target=feed_huge_name, args=(pipe, case.stdin.prefix, case.memory_limit))
         else:
             stdin = None
-        stdout = {"pipe": subprocess.PIPE, "full": full, "closed": None}[case.stdout]
+        if case.stdout == "unread":
+            reader, stdout = os.pipe()
+            os.close(reader)
+            child_only.append(stdout)
+        else:
+            stdout = {"pipe": subprocess.PIPE, "full": full, "closed": None}[case.stdout]
         child = subprocess.Popen([program], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
                                  preexec_fn=in_child)
         for fd in child_only:
