@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs the program with its standard streams closed, full or at their end,
-and under an address-space limit smaller than a name, and checks what it
-writes, what it says on standard error and how it ends.
+"""Runs the program with standard input closed, empty or unreadable, with
+standard output closed, full or a pipe nobody reads, and under an
+address-space limit smaller than a name, and checks what it writes, what it
+says on standard error and how it ends.
 
 usage: faults.py [--sanitized] PROGRAM
   --sanitized  the program carries AddressSanitizer, which reserves far more
