@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Builds nomi in Release and measures it on four workloads: wall time, peak
+memory, and the read and write system calls it makes, then checks the floors
+that the program is built to hold.
+
+usage: bench/bench.py [--runs N]
+  --runs N  timed runs of each workload, of which the median is shown (default 5)
+
+Needs cmake, a C++ compiler, strace, valgrind and GNU time. Everything it makes goes in
+build/bench/. It exits with status 1 when a floor does not hold.
+"""
+import argparse
+import os
+import random
+import re
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+WORK = ROOT / "build" / "bench"
+PROGRAM = WORK / "nomi"
+PROMPTS = (b"Inserisci la tua scelta ", b"Nome da inserire: ", b"Nome da eliminare: ")
+MiB = 1 << 20
+
+
+def build() -> None:
+    """Configures and builds the optimised program alone, in a build directory of its own."""
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(WORK), "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBUILD_TESTING=OFF", "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=" + str(WORK)],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(WORK), "-j2", "--target", "nomi"], check=True, stdout=subprocess.DEVNULL)
+
+
+def random_names(path: Path) -> None:
+    """20,000 random names of 5 to 12 letters inserted, then the list printed."""
+    pick = random.Random(20000)
+    letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    names = ("".join(pick.choices(letters, k=pick.randint(5, 12))) for _ in range(20_000))
+    path.write_text("".join(f"1 {name}\n" for name in names) + "3\n5\n")
+
+
+def huge_name(size: int):
+    """One name of the given size inserted, printed, then reported as it is removed at the end."""
+    def write(path: Path) -> None:
+        with path.open("wb") as out:
+            out.write(b"1 ")
+            for _ in range(size // MiB):
+                out.write(b"n" * MiB)
+            out.write(b"\n3\n5\n")
+    return write
+
+
+def out_of_range_choices(path: Path) -> None:
+    """200,000 choices that each bring the menu back: out of range, signed, padded, overflowing, words."""
+    kinds = ["0", "6", "-1", "+9", "0007", "-0", "99999999999", "-2147483649", "cinque", "2147483648"]
+    path.write_text("\n".join(kinds[i % len(kinds)] for i in range(200_000)) + "\n5\n")
+
+
+def ascending(count: int):
+    """Names inserted in ascending order, so that each one walks the whole list to its end."""
+    def write(path: Path) -> None:
+        path.write_text("".join(f"1 {i:05d}\n" for i in range(count)) + "5\n")
+    return write
+
+
+def timed(feed: Path, runs: int):
+    """Median wall time in seconds and peak memory in bytes over several runs, output discarded.
+
+    GNU time forks the program from its own small process: a child forked
+    from this script would count the script's memory in its peak."""
+    report = WORK / "time.txt"
+    times, peaks = [], []
+    for _ in range(runs):
+        with feed.open("rb") as stdin:
+            start = time.perf_counter()
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), str(PROGRAM)],
+                           stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+            times.append(time.perf_counter() - start)
+        peaks.append(int(report.read_text().split()[-1]) * 1024)
+    return statistics.median(times), max(peaks)
+
+
+def system_calls(feed: Path):
+    """The calls of read, write and writev (strace -c), and the lines, prompts and long lines written."""
+    summary, out = WORK / "strace-summary.txt", WORK / "output.txt"
+    with feed.open("rb") as stdin, out.open("wb") as stdout:
+        subprocess.run(["strace", "-f", "-c", "-e", "trace=read,write,writev", "-o", str(summary), str(PROGRAM)],
+                       stdin=stdin, stdout=stdout, check=True)
+    calls = dict.fromkeys(("read", "write", "writev"), 0)
+    for fields in map(str.split, summary.read_text().splitlines()):
+        if fields and fields[-1] in calls:
+            calls[fields[-1]] = int(fields[3])
+    lines = prompts = long_lines = 0
+    with out.open("rb") as text:
+        for line in text:
+            lines += line.endswith(b"\n")
+            prompts += sum(line.count(p) for p in PROMPTS)
+            long_lines += len(line) > 1024
+    out.unlink()
+    return calls, lines, prompts, long_lines
+
+
+def input_reads(feed: Path, through_pipe: bool):
+    """The reads of standard input: the sizes asked for, and the bytes each one got."""
+    log = WORK / "strace-reads.txt"
+    command = ["strace", "-e", "trace=read", "-e", "signal=none", "-o", str(log), str(PROGRAM)]
+    with feed.open("rb") as stdin:
+        source = subprocess.Popen(["cat"], stdin=stdin, stdout=subprocess.PIPE) if through_pipe else None
+        subprocess.run(command, stdin=source.stdout if source else stdin, stdout=subprocess.DEVNULL, check=True)
+        if source:
+            source.stdout.close()
+            source.wait()
+    reads = re.findall(r"^read\(0, .*, (\d+)\)\s+= (\d+)", log.read_text(errors="replace"), re.M)
+    return sorted({int(asked) for asked, _ in reads}), [int(got) for _, got in reads]
+
+
+def callgrind(feed: Path):
+    """Instructions run in all, and calls from the insertion to memcmp, which compares two names."""
+    out = WORK / "callgrind.out"
+    with feed.open("rb") as stdin:
+        subprocess.run(["valgrind", "--tool=callgrind", "--quiet", "--compress-strings=no", "--compress-pos=no",
+                        f"--callgrind-out-file={out}", str(PROGRAM)],
+                       stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+    instructions = comparisons = 0
+    caller = callee = ""
+    for line in out.read_text(errors="replace").splitlines():
+        if line.startswith("fn="):
+            caller = line
+        elif line.startswith("cfn="):
+            callee = line
+        elif line.startswith("calls=") and "Inserisci" in caller and "memcmp" in callee:
+            comparisons += int(line.split("=")[1].split()[0])
+        elif line.startswith("totals:"):
+            instructions = int(line.split()[1])
+    out.unlink()
+    return instructions, comparisons
+
+
+class Floors:
+    """Keeps the verdict of every floor checked, printing each one."""
+
+    def __init__(self):
+        self.broken = 0
+
+    def check(self, holds: bool, what: str) -> None:
+        self.broken += not holds
+        print(f"    floor {'holds' if holds else 'BROKEN'}: {what}")
+
+
+def workload(title: str, name: str, make, runs: int, floors: Floors):
+    """Writes one workload's input, measures it and checks the floors every workload holds."""
+    feed = WORK / f"{name}.in"
+    make(feed)
+    wall, peak = timed(feed, runs)
+    calls, lines, prompts, long_lines = system_calls(feed)
+    writes = calls["write"] + calls["writev"]
+    print(f"{title}: input {feed.stat().st_size:,} bytes")
+    print(f"    wall {wall:.3f} s (median of {runs}), peak memory {peak / MiB:.1f} MiB")
+    print(f"    writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
+          f" for {lines:,} lines and {prompts:,} prompts")
+    floors.check(lines + prompts <= writes <= lines + prompts + long_lines,
+                 "one write per line and per prompt"
+                 + (f" ({long_lines} line(s) over 1 KiB may take a second)" if long_lines else ""))
+    for source in ("file", "pipe"):
+        asked, got = input_reads(feed, source == "pipe")
+        print(f"    reads of standard input from a {source}: {len(got):,}, asking for {asked} bytes;"
+              f" the smallest before the last got {min(got[:-1] or got):,}")
+        floors.check(min(asked) >= 4096 and sum(got) == feed.stat().st_size,
+                     f"blocks of at least 4 KiB from a {source}")
+    feed.unlink()
+    return wall, peak, writes
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=5)
+    runs = parser.parse_args().runs
+    build()
+    floors = Floors()
+
+    workload("20,000 random names, inserted then printed", "random", random_names, runs, floors)
+
+    for size in (64 * MiB, 128 * MiB, 256 * MiB):
+        title = f"one name of {size // MiB} MiB, inserted, printed, then removed at the end"
+        wall, peak, _ = workload(title, f"huge-{size // MiB}", huge_name(size), runs, floors)
+        print(f"    {wall / (size / MiB) * 1000:.2f} ms per MiB of name")
+        floors.check(peak < 2.1 * size, f"peak memory {peak / size:.2f} times the name, under 2.1")
+    counted = {}
+    for size in (4 * MiB, 8 * MiB, 16 * MiB):
+        sample = WORK / f"huge-{size // MiB}.in"
+        huge_name(size)(sample)
+        counted[size], _ = callgrind(sample)
+        sample.unlink()
+        print(f"    {size // MiB} MiB name: {counted[size]:,} instructions, {counted[size] / size:.2f} per byte")
+    per_byte = [counted[size] / size for size in counted]
+    floors.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
+
+    _, _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices, runs, floors)
+    floors.check(writes == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
+
+    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, floors)
+    before = None
+    for count in (1_250, 2_500, 5_000):
+        sample = WORK / f"ascending-{count}.in"
+        ascending(count)(sample)
+        instructions, made = callgrind(sample)
+        sample.unlink()
+        want = count * (count - 1) // 2
+        print(f"    {count:,} names: {made:,} name comparisons, n(n-1)/2 = {want:,};"
+              f" {instructions:,} instructions in all")
+        if before:
+            print(f"    instructions added per comparison added: {(instructions - before[0]) / (made - before[1]):.1f}")
+        before = instructions, made
+        floors.check(made == want, f"one comparison per node passed, {count:,} names")
+
+    print("all floors hold" if not floors.broken else f"{floors.broken} floor(s) broken")
+    return 1 if floors.broken else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
