@@ -20,6 +20,7 @@ import os
 import random
 import subprocess
 import sys
+import threading
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
@@ -174,28 +175,73 @@ def random_session(rng: random.Random) -> bytes:
 
 # Running and reporting.
 
+def read_up_to(stream, limit: int, into: list):
+    """Reads a stream to its end or to limit bytes, then closes it: a program
+    that writes without end then dies of a broken pipe instead of filling memory."""
+    got = bytearray()
+    while len(got) <= limit:
+        chunk = stream.read1(1 << 16)
+        if not chunk:
+            break
+        got += chunk
+    stream.close()
+    into.append(bytes(got))
+
+
+def write_all(stream, data: bytes):
+    """Writes data and closes the stream; a program may well end unread input."""
+    try:
+        stream.write(data)
+        stream.close()
+    except OSError:
+        pass
+
+
+def execute(program: list, data: bytes, limit: int, timeout: float):
+    """Runs the program on data: its status (None if it did not end in time),
+    its standard output and its standard error, each cut after limit bytes."""
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = [], []
+    threads = [threading.Thread(target=write_all, args=(process.stdin, data)),
+               threading.Thread(target=read_up_to, args=(process.stdout, limit, out)),
+               threading.Thread(target=read_up_to, args=(process.stderr, limit, err))]
+    for thread in threads:
+        thread.start()
+    try:
+        status = process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = None
+    for thread in threads:
+        thread.join()
+    return status, out[0], err[0]
+
+
 def run(program: list, data: bytes, timeout: float):
     """The program's faults on data against the model's; none means it agrees."""
-    try:
-        done = subprocess.run(program, input=data, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
+    want = model(data)
+    status, got, errors = execute(program, data, len(want) + 4096, timeout)
+    if status is None:
         return [f"did not end within {timeout} s"]
-    faults, want = [], model(data)
-    if done.stdout != want:
-        at = next((i for i, (g, w) in enumerate(zip(done.stdout, want)) if g != w),
-                  min(len(done.stdout), len(want)))
-        faults.append(f"output differs at byte {at} (got {len(done.stdout)} bytes, want {len(want)})\n"
-                      f"  got:  {done.stdout[max(0, at - 40):at + 40]!r}\n"
+    faults = []
+    if got != want:
+        at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
+        faults.append(f"output differs at byte {at} (got {len(got)} bytes, want {len(want)})\n"
+                      f"  got:  {got[max(0, at - 40):at + 40]!r}\n"
                       f"  want: {want[max(0, at - 40):at + 40]!r}")
-    if done.returncode != 0:
-        faults.append(f"exit status {done.returncode}, want 0")
-    if done.stderr:
-        faults.append(f"standard error not empty: {done.stderr[:400]!r}")
+    if status != 0:
+        faults.append(f"exit status {status}, want 0")
+    if errors:
+        faults.append(f"standard error not empty: {errors[:400]!r}")
     return faults
 
 
 def shrink(program: list, data: bytes, timeout: float) -> bytes:
     """The shortest input found, by dropping ever smaller chunks, that still fails."""
+    # A sound session ends in well under a second even when sanitized, and a
+    # hang must not cost the full timeout at every step.
+    timeout = min(timeout, 2)
     chunk = max(1, len(data) // 2)
     while True:
         at = 0
@@ -211,16 +257,22 @@ def shrink(program: list, data: bytes, timeout: float) -> bytes:
 
 
 def check_all(program: list, feeds: list, timeout: float, origin) -> int:
-    """Runs every feed, several at a time; on the first failure in feed order,
-    prints where it came from, its faults and its shortest failing input."""
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        results = list(pool.map(lambda data: run(program, data, timeout), feeds))
-    failed = [i for i, faults in enumerate(results) if faults]
-    if not failed:
-        return 0
-    first = failed[0]
-    print(f"{len(failed)} of {len(feeds)} inputs failed; the first is {origin(first)}")
-    for fault in results[first]:
+    """Runs the feeds, several at a time, and stops after the batch that holds
+    the first failure: prints where it came from, its faults and its shortest
+    failing input."""
+    workers = os.cpu_count() or 2
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        for start in range(0, len(feeds), 25 * workers):
+            batch = feeds[start:start + 25 * workers]
+            results = list(pool.map(lambda data: run(program, data, timeout), batch))
+            failed = [i for i, faults in enumerate(results) if faults]
+            if failed:
+                break
+        else:
+            return 0
+    first = start + failed[0]
+    print(f"{len(failed)} of {len(batch)} inputs failed in a batch; the first is {origin(first)}")
+    for fault in results[failed[0]]:
         print(fault)
     shortest = shrink(program, feeds[first], timeout)
     print(f"shortest failing input ({len(shortest)} bytes): {shortest!r}")
@@ -254,7 +306,7 @@ def main() -> int:
     parser.add_argument("--sessions", type=int, default=3000)
     parser.add_argument("--seed", type=int, default=20240611)
     parser.add_argument("--prefixes", type=Path)
-    parser.add_argument("--timeout", type=float, default=30)
+    parser.add_argument("--timeout", type=float, default=10)
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     if args.prefixes:
