@@ -15,28 +15,29 @@ import time
 
 WAIT = 10.0  # seconds a prompt may take to show; generous for loaded machines
 
-MENU = ("\r\n------------\r\n1. Inserisci un nome\r\n2. Elimina un nome\r\n3. Visualizza la lista\r\n"
-        "4. Svuota la lista\r\n5. Fine\r\n------------\r\n")
-CHOICE = "Inserisci la tua scelta "
+import dialogue
+
+# The menu and its prompt as the terminal shows them, each line end as CR LF.
+MENU = dialogue.MENU.decode().replace("\n", "\r\n")
 
 # (what must be on the screen, what the user then types); the terminal echoes
 # the typing and turns each line feed the program writes into CR LF.
 SESSIONS = {
     "insert, print, delete and end": [
-        (MENU + CHOICE, "1\r"),
+        (MENU, "1\r"),
         ("1\r\nNome da inserire: ", "Mario\r"),
-        ("Mario\r\n" + MENU + CHOICE, "3\r"),
-        ("3\r\n-- Elenco dei nomi: --\r\nMario\r\n-- Fine elenco --\r\n" + MENU + CHOICE, "2\r"),
+        ("Mario\r\n" + MENU, "3\r"),
+        ("3\r\n-- Elenco dei nomi: --\r\nMario\r\n-- Fine elenco --\r\n" + MENU, "2\r"),
         ("2\r\nNome da eliminare: ", "Mario\r"),
-        ("Mario\r\nNome eliminato: Mario\r\n" + MENU + CHOICE, "7\r"),
-        ("7\r\n" + MENU + CHOICE, "1 Anna\r"),
-        ("1 Anna\r\nNome da inserire: " + MENU + CHOICE, "5\r"),
+        ("Mario\r\nNome eliminato: Mario\r\n" + MENU, "7\r"),
+        ("7\r\n" + MENU, "1 Anna\r"),
+        ("1 Anna\r\nNome da inserire: " + MENU, "5\r"),
         ("5\r\nNome eliminato: Anna\r\nLista vuota\r\n", None),
     ],
     "end of input typed at the name prompt": [
-        (MENU + CHOICE, "1\r"),
+        (MENU, "1\r"),
         ("1\r\nNome da inserire: ", "\x04"),
-        (MENU + CHOICE + "Nome eliminato: \r\nLista vuota\r\n", None),
+        (MENU + "Nome eliminato: \r\nLista vuota\r\n", None),
     ],
 }
 

@@ -24,10 +24,9 @@ import threading
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, REMOVE, REMOVED
+
 WHITESPACE = b"\t\n\v\f\r "
-MENU = (b"\n------------\n1. Inserisci un nome\n2. Elimina un nome\n"
-        b"3. Visualizza la lista\n4. Svuota la lista\n5. Fine\n------------\n"
-        b"Inserisci la tua scelta ")
 END = 5
 
 
@@ -77,40 +76,36 @@ class Feed:
         return value
 
 
-def line(*parts: bytes) -> bytes:
-    return b"".join(parts) + b"\n"
-
-
 def model(data: bytes) -> bytes:
     """The exact standard output of a session fed with data."""
     feed, names, out = Feed(data), [], bytearray()
 
     def empty_list():
         for name in names:
-            out.extend(line(b"Nome eliminato: ", name))
+            out.extend(REMOVED + name + b"\n")
         names.clear()
-        out.extend(line(b"Lista vuota"))
+        out.extend(EMPTY)
 
     while True:
         out.extend(MENU)
         choice = feed.choice()
         if choice == 1:
-            out.extend(b"Nome da inserire: ")
+            out.extend(INSERT)
             bisect.insort(names, feed.name())
         elif choice == 2:
-            out.extend(b"Nome da eliminare: ")
+            out.extend(REMOVE)
             name = feed.name()
             if not names:
-                out.extend(line(b"Lista vuota"))
+                out.extend(EMPTY)
             elif name in names:
                 names.remove(name)
-                out.extend(line(b"Nome eliminato: ", name))
+                out.extend(REMOVED + name + b"\n")
             else:
-                out.extend(line(b"Il nome richiesto non esiste"))
+                out.extend(MISSING)
         elif choice == 3:
-            out.extend(line(b"-- Elenco dei nomi: --"))
-            out.extend(b"".join(line(name) for name in names))
-            out.extend(line(b"-- Fine elenco --"))
+            out.extend(HEADER)
+            out.extend(b"".join(name + b"\n" for name in names))
+            out.extend(FOOTER)
         elif choice == 4:
             empty_list()
         elif choice == END:
