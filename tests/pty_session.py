@@ -13,9 +13,9 @@ import subprocess
 import sys
 import time
 
-WAIT = 10.0  # seconds a prompt may take to show; generous for loaded machines
-
 import dialogue
+
+WAIT = 10.0  # seconds a prompt may take to show; generous for loaded machines
 
 # The menu and its prompt as the terminal shows them, each line end as CR LF.
 MENU = dialogue.MENU.decode().replace("\n", "\r\n")
