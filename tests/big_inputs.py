@@ -19,6 +19,7 @@ import tempfile
 import threading
 
 from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE, REMOVED
+from verdict import ending_faults, first_difference, report
 
 BLOCK = 1 << 20
 
@@ -97,10 +98,7 @@ def compare(out, want) -> str:
     for expected in blocks(want):
         got = out.read(len(expected))
         if got != expected:
-            where = next((i for i, (g, w) in enumerate(zip(got, expected)) if g != w), min(len(got), len(expected)))
-            rest = len(out.read())
-            return (f"output differs at byte {at + where}: got {got[where:where + 60]!r}, "
-                    f"want {expected[where:where + 60]!r} ({rest} more bytes followed)")
+            return first_difference(got, expected, at) + f"\n  ({len(out.read())} more bytes followed)"
         at += len(expected)
     extra = out.read(200)
     return f"{len(extra)}+ bytes after the end of the expected output: {extra!r}" if extra else ""
@@ -137,18 +135,12 @@ def main() -> int:
         err.seek(0)
         errors = err.read(400)
 
-    faults = [difference] if difference else []
-    if child.returncode != 0:
-        faults.append(f"exit status {child.returncode}, want 0")
-    if errors:
-        faults.append(f"standard error not empty: {errors!r}")
+    faults = ([difference] if difference else []) + ending_faults(child.returncode, 0, errors)
     peak = usage.ru_maxrss * 1024  # the program's, or this script's at the fork if that was more
     print(f"peak memory {peak / (1 << 20):.1f} MiB")
     if memory_cap and peak > memory_cap:
         faults.append(f"peak memory {peak} bytes, over the {memory_cap} allowed")
-    for fault in faults:
-        print(f"{sys.argv[1]}: {fault}")
-    return 1 if faults else 0
+    return report(sys.argv[1], faults)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ from dataclasses import dataclass
 from typing import Optional
 
 from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE
+from verdict import report
 
 LISTED = HEADER + b"Alfa\nBeta\n" + FOOTER
 LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
@@ -145,10 +146,7 @@ def main() -> int:
         if case.memory_limit and sanitized:
             print(f"skipped: {case.name}")
             continue
-        faults = run(case, args[0])
-        failed += bool(faults)
-        for fault in faults:
-            print(f"{case.name}: {fault}")
+        failed += report(case.name, run(case, args[0]))
     return 1 if failed else 0
 
 

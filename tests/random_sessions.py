@@ -25,6 +25,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from dialogue import EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, REMOVE, REMOVED
+from verdict import run_faults
 
 WHITESPACE = b"\t\n\v\f\r "
 END = 5
@@ -219,18 +220,7 @@ def run(program: list, data: bytes, timeout: float):
     status, got, errors = execute(program, data, len(want) + 4096, timeout)
     if status is None:
         return [f"did not end within {timeout} s"]
-    faults = []
-    if got != want:
-        at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
-        faults.append(f"output differs at byte {at} (got {len(got)} bytes, want {len(want)})\n"
-                      f"  got:  {got[max(0, at - 40):at + 40]!r}\n"
-                      f"  want: {want[max(0, at - 40):at + 40]!r}")
-    if status != 0:
-        faults.append(f"exit status {status}, want 0")
-    if errors:
-        faults.append(f"standard error not empty: {errors[:400]!r}")
-    return faults
-
+    return run_faults(got, want, status, 0, errors)
 
 def shrink(program: list, data: bytes, timeout: float) -> bytes:
     """The shortest input found, by dropping ever smaller chunks, that still fails."""

@@ -15,13 +15,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-
-def first_difference(got: bytes, want: bytes) -> str:
-    at = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
-    start = max(0, at - 40)
-    return (f"output differs at byte {at} (got {len(got)} bytes, want {len(want)})\n"
-            f"  got:  {got[start:at + 40]!r}\n"
-            f"  want: {want[start:at + 40]!r}")
+from verdict import report, run_faults
 
 
 def main() -> int:
@@ -43,16 +37,7 @@ def main() -> int:
 
     run = subprocess.run(command, input=feed, capture_output=True, timeout=120)
 
-    faults = []
-    if run.stdout != want:
-        faults.append(first_difference(run.stdout, want))
-    if run.returncode != want_status:
-        faults.append(f"exit status {run.returncode}, want {want_status}")
-    if run.stderr:
-        faults.append(f"standard error not empty: {run.stderr[:400]!r}")
-    for fault in faults:
-        print(f"{case.name}: {fault}")
-    return 1 if faults else 0
+    return report(case.name, run_faults(run.stdout, want, run.returncode, want_status, run.stderr))
 
 
 if __name__ == "__main__":
