@@ -20,9 +20,11 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+from harness import PROMPTS, blocks, huge_name  # noqa: E402  (the tests' texts and inputs)
+
 WORK = ROOT / "build" / "bench"
 PROGRAM = WORK / "nomi"
-PROMPTS = (b"Inserisci la tua scelta ", b"Nome da inserire: ", b"Nome da eliminare: ")
 MiB = 1 << 20
 
 
@@ -42,14 +44,12 @@ def random_names(path: Path) -> None:
     path.write_text("".join(f"1 {name}\n" for name in names) + "3\n5\n")
 
 
-def huge_name(size: int):
+def one_name(size: int):
     """One name of the given size inserted, printed, then reported as it is removed at the end."""
     def write(path: Path) -> None:
         with path.open("wb") as out:
-            out.write(b"1 ")
-            for _ in range(size // MiB):
-                out.write(b"n" * MiB)
-            out.write(b"\n3\n5\n")
+            for block in blocks(huge_name(size, b"1 ", b"\n3\n5\n")):
+                out.write(block)
     return write
 
 
@@ -185,13 +185,13 @@ def main() -> int:
 
     for size in (64 * MiB, 128 * MiB, 256 * MiB):
         title = f"one name of {size // MiB} MiB, inserted, printed, then removed at the end"
-        wall, peak, _ = workload(title, f"huge-{size // MiB}", huge_name(size), runs, floors)
+        wall, peak, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors)
         print(f"    {wall / (size / MiB) * 1000:.2f} ms per MiB of name")
         floors.check(peak < 2.1 * size, f"peak memory {peak / size:.2f} times the name, under 2.1")
     counted = {}
     for size in (4 * MiB, 8 * MiB, 16 * MiB):
         sample = WORK / f"huge-{size // MiB}.in"
-        huge_name(size)(sample)
+        one_name(size)(sample)
         counted[size], _ = callgrind(sample)
         sample.unlink()
         print(f"    {size // MiB} MiB name: {counted[size]:,} instructions, {counted[size] / size:.2f} per byte")

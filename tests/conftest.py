@@ -1,0 +1,56 @@
+"""The options that tell the tests which program to run and how it was built, and its fixture."""
+from pathlib import Path
+
+import pytest
+from hypothesis import HealthCheck, settings
+
+from harness import Program
+
+ROOT = Path(__file__).resolve().parent.parent
+
+# The random sessions: a fixed set in CI, so that a run repeats; many more, new each time, at will.
+settings.register_profile("ci", derandomize=True, max_examples=3000, deadline=None, database=None,
+                          suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
+settings.register_profile("long", max_examples=100_000, deadline=None, database=None, print_blob=True,
+                          suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
+settings.load_profile("ci")
+
+
+def pytest_addoption(parser: pytest.Parser) -> None:
+    """Adds the options that describe the program under test and the modes of the suite."""
+    group = parser.getgroup("nomi")
+    group.addoption("--program", action="append", metavar="WORD",
+                    help="one word of the command that runs the program, repeated for each word, an emulator's "
+                         "first (default: build/default/nomi)")
+    group.addoption("--crlf", action="store_true",
+                    help="the program reads and writes each line end as CR LF, as Windows' text streams do")
+    group.addoption("--sanitized", action="store_true",
+                    help="the program carries AddressSanitizer and UndefinedBehaviorSanitizer")
+    group.addoption("--cross", action="store_true",
+                    help="the program is built for another system and runs under an emulator")
+    group.addoption("--memcheck", action="store_true",
+                    help="run the recorded sessions under valgrind's memcheck, where a block held at exit fails")
+    group.addoption("--update-golden", action="store_true",
+                    help="rewrite each recorded session's NAME.out and NAME.status from the program's output")
+
+
+def pytest_configure(config: pytest.Config) -> None:
+    """Declares the marker that skips a test in the builds where it cannot run."""
+    config.addinivalue_line("markers", "not_in(*facts, reason): skip in a build that is cross or sanitized")
+
+
+@pytest.fixture(scope="session")
+def nomi(request: pytest.FixtureRequest) -> Program:
+    """The program under test; nomi.run(stdin) gives its stdout, stderr and returncode."""
+    options = request.config.option
+    command = options.program or [str(ROOT / "build" / "default" / "nomi")]
+    return Program(command, crlf=options.crlf, sanitized=options.sanitized, cross=options.cross)
+
+
+def pytest_runtest_setup(item: pytest.Item) -> None:
+    """Skips a test marked not_in a fact that holds for the build under test, giving its reason."""
+    options = item.config.option
+    for marker in item.iter_markers("not_in"):
+        held = [fact for fact in marker.args if getattr(options, fact)]
+        if held:
+            pytest.skip(f"{' and '.join(held)} build: {marker.kwargs['reason']}")
