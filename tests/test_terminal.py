@@ -47,7 +47,10 @@ def test_terminal(nomi: Program, steps: list) -> None:
     child = pexpect.spawn(nomi.command[0], nomi.command[1:], timeout=WAIT)
     try:
         for shown, typed in steps:
-            child.expect_exact(shown)
+            try:
+                child.expect_exact(shown)
+            except pexpect.TIMEOUT:
+                raise AssertionError(f"waited {WAIT} s for {shown!r}; the screen shows {child.before!r}") from None
             assert child.before == b"", f"before {shown!r} the screen showed {child.before!r}"
             if typed is not None:
                 child.send(typed)
