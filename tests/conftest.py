@@ -8,8 +8,9 @@ from harness import Program
 
 ROOT = Path(__file__).resolve().parent.parent
 
-# The random sessions: a fixed set in CI, so that a run repeats; many more, new each time, at will.
-settings.register_profile("ci", derandomize=True, max_examples=3000, deadline=None, database=None,
+# The random sessions, two to an example: a fixed 3000 in CI, so that a run repeats; many more,
+# new each time, at will.
+settings.register_profile("ci", derandomize=True, max_examples=1500, deadline=None, database=None,
                           suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
 settings.register_profile("long", max_examples=100_000, deadline=None, database=None, print_blob=True,
                           suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])

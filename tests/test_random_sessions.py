@@ -171,10 +171,13 @@ def sessions(draw) -> bytes:
     return data
 
 
-@given(sessions())
-def test_random_session(nomi: Program, data: bytes) -> None:
-    """The program agrees with the model on a session that Hypothesis makes."""
-    found = disagreement(nomi, data)
+@given(st.tuples(sessions(), sessions()))
+def test_random_session(nomi: Program, pair: tuple) -> None:
+    """The program agrees with the model on two sessions that Hypothesis makes, run at once so
+    that both cores are busy; the one that passes shrinks to nothing."""
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        found = [fault for faults_of_one in pool.map(lambda data: disagreement(nomi, data), pair)
+                 for fault in faults_of_one]
     assert not found, "\n".join(found)
 
 
