@@ -1,0 +1,53 @@
+# What an install holds beside the program, and the packages cpack makes of
+# it: a Debian package from a native build, a ZIP from the Windows one.
+include(GNUInstallDirs)
+
+if(WIN32)
+  # Windows' own editors expect CR LF line ends.
+  foreach(document IN ITEMS README.md LICENSE)
+    get_filename_component(name ${document} NAME_WE)
+    configure_file(${PROJECT_SOURCE_DIR}/${document} ${name}.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+else()
+  # The manual pages, English and Italian, carry the project's version.
+  set(nomi_manual_pages)
+  foreach(page IN ITEMS man1:nomi.1.in it/man1:nomi.it.1.in)
+    string(REPLACE ":" ";" page ${page})
+    list(GET page 0 section)
+    list(GET page 1 source)
+    set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${section}/nomi.1)
+    configure_file(${PROJECT_SOURCE_DIR}/docs/${source} ${configured} @ONLY)
+    install(FILES ${configured}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
+    list(APPEND nomi_manual_pages ${configured})
+  endforeach()
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${changelog} @ONLY)
+
+  # Manual pages and changelog are installed compressed, as Debian's policy
+  # wants; -n leaves the build time out, so that two builds give the same bytes.
+  set(compressed)
+  foreach(file IN LISTS nomi_manual_pages changelog)
+    add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -k -f ${file} DEPENDS ${file})
+    list(APPEND compressed ${file}.gz)
+  endforeach()
+  add_custom_target(nomi_documents ALL DEPENDS ${compressed})
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(CPACK_GENERATOR DEB)
+endif()
+
+set(CPACK_PACKAGE_CONTACT "nomi maintainers <maintainers@users.noreply.c-seed-18b2e8fc.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ordered list of names behind an Italian console menu")
+set(CPACK_PACKAGE_DESCRIPTION
+    "nomi keeps a list of names in memory, always in ascending byte order. A
+numbered menu, in Italian, lets its user insert a name, delete one, print
+the list, empty it, or end. Every run starts with an empty list.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

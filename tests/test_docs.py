@@ -1,0 +1,119 @@
+"""What the README and the manual pages show the program doing is what it does.
+
+The README's sample session and the manual pages' examples are run against
+the built program; the messages they quote for standard error are looked up
+in the sources. A text changed in the program and not in its documents, or
+the other way round, fails here.
+"""
+import os
+import re
+import subprocess
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parent.parent
+README = (ROOT / "README.md").read_text()
+MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
+
+pytestmark = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
+
+# At a terminal the rest of a line that begins with a prompt is what the user typed.
+PROMPTS = ("Inserisci la tua scelta ", "Nome da inserire: ", "Nome da eliminare: ")
+
+
+def readme_transcript() -> list:
+    """The lines of the README's sample session, each "(menu)" line standing
+    for the menu lines shown in full at its start."""
+    section = README.split("## A session", 1)[1]
+    lines = section.split("```text\n", 1)[1].split("```", 1)[0].splitlines()
+    menu = lines[:lines.index("------------", 2) + 1]
+    return [shown for line in lines for shown in (menu if line == "(menu)" else [line])]
+
+
+def rendered(page: str) -> list:
+    """The manual page's lines as man shows them, wide enough that nothing wraps."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")
+    env.pop("MAN_KEEP_FORMATTING", None)
+    shown = subprocess.run(["man", "-l", str(ROOT / "docs" / page)], env=env,
+                           capture_output=True, text=True, check=True).stdout
+    return shown.splitlines()
+
+
+def printf_argument(format_text: str) -> bytes:
+    """The bytes printf writes for a format that holds no conversions."""
+    escapes = {"n": "\n", "t": "\t", "\\": "\\"}
+    unknown = set(re.findall(r"\\(.)", format_text)) - set(escapes)
+    assert not unknown, f"escapes this test cannot read: {unknown}"
+    return re.sub(r"\\(.)", lambda m: escapes[m.group(1)], format_text).encode()
+
+
+def cat_e_examples(lines: list) -> list:
+    """Each `$ printf '...' | nomi | cat -e` example: its input, and the output
+    shown below it up to the first empty line, without the block's indent."""
+    examples = []
+    for at, line in enumerate(lines):
+        command = re.fullmatch(r"( *)\$ printf '(.*)' \| nomi \| cat -e", line)
+        if not command:
+            continue
+        indent = len(command.group(1))
+        shown = []
+        for below in lines[at + 1:]:
+            if not below.strip():
+                break
+            assert below.startswith(" " * indent), f"output line out of its block: {below!r}"
+            shown.append(below[indent:])
+        examples.append((printf_argument(command.group(2)), "\n".join(shown) + "\n"))
+    return examples
+
+
+def test_readme_session(nomi):
+    typed, written = [], []
+    for line in readme_transcript():
+        prompt = next((p for p in PROMPTS if line.startswith(p) and len(line) > len(p)), None)
+        if prompt:
+            typed.append(line[len(prompt):] + "\n")
+            written.append(prompt)
+        else:
+            written.append(line + "\n")
+    assert len(typed) >= 5, "the README's session has lost its answers"
+
+    run = nomi.run("".join(typed).encode())
+
+    assert run.stdout.decode() == "".join(written)
+    assert (run.returncode, run.stderr) == (0, b"")
+
+
+@pytest.mark.parametrize("page", MANUAL_PAGES)
+def test_manual_examples(nomi, page):
+    examples = cat_e_examples(rendered(page))
+    assert len(examples) >= 2, f"{page}: examples not found"
+    for feed, shown in examples:
+        run = nomi.run(feed)
+        # cat -e marks each line end with a $; the output is plain ASCII.
+        assert run.stdout.decode().replace("\n", "$\n") == shown, f"{page}: the example fed {feed!r}"
+        assert (run.returncode, run.stderr) == (0, b"")
+
+
+def quoted_error_lines() -> list:
+    """Every `nomi: ...` line that the README or a manual page shows, with where."""
+    lines = [("README.md", text) for text in re.findall(r"`(nomi: [^`]+)`", README)]
+    for page in MANUAL_PAGES:
+        lines += [(page, line.strip()) for line in rendered(page) if line.strip().startswith("nomi: ")]
+    return lines
+
+
+def test_error_lines_are_the_programs():
+    sources = "".join(path.read_text() for path in sorted((ROOT / "src").glob("*.cpp")))
+    quoted = quoted_error_lines()
+    # Running out of memory, a read error and a write error, in each document.
+    assert len(quoted) >= 9, f"error lines not found: {quoted}"
+    unknown = [(where, line) for where, line in quoted if line not in sources]
+    assert not unknown, f"lines the program never writes: {unknown}"
+
+
+def test_package_names_carry_the_version():
+    version = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+    named = re.findall(r"nomi_(\S+?)_amd64\.deb|nomi-(\S+?)-win64", README)
+    assert named, "the README names no package"
+    assert {deb or zip for deb, zip in named} == {version}
