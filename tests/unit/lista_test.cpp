@@ -72,13 +72,15 @@ TEST_F(Lista, InserisciKeepsNamesInByteOrder) {
 }
 
 TEST_F(Lista, InserisciPutsAnEqualNameBeforeTheHeadButAfterLaterEquals) {
-    Riempi({"Anna", "Bruno", "Bruno"});
-    const Nodo* primoBruno = testa->succ;
-    Riempi({"Anna"});
-    EXPECT_EQ(testa->succ->succ, primoBruno);  // the new Anna went in front of the old head
-    Riempi({"Bruno"});
-    EXPECT_EQ(primoBruno->succ->succ->nome, "Bruno");  // behind both earlier Brunos
-    EXPECT_EQ(primoBruno->succ->succ->succ, nullptr);
+    // Equal names print alike, so only the nodes themselves show where a new one went.
+    Riempi({"Anna", "Anna", "Bruno", "Bruno"});
+    const std::vector<const Nodo*> prima = Nodi();
+    Riempi({"Anna", "Bruno"});
+    const std::vector<const Nodo*> dopo = Nodi();
+    ASSERT_EQ(Catena(), (Nomi{"Anna", "Anna", "Anna", "Bruno", "Bruno", "Bruno"}));
+    EXPECT_EQ(dopo.front(), testa);
+    EXPECT_EQ(std::vector<const Nodo*>(dopo.begin() + 1, dopo.end() - 1), prima)
+        << "the new Anna goes in front of the head, the new Bruno behind every Bruno";
 }
 
 TEST_F(Lista, InserisciPromptsAndTakesOneToken) {
@@ -86,7 +88,6 @@ TEST_F(Lista, InserisciPromptsAndTakesOneToken) {
     Inserisci();
     EXPECT_EQ(Uscita(), "Nome da inserire: ");
     EXPECT_EQ(Catena(), Nomi{"Anna"});
-    EXPECT_EQ(testa->succ, nullptr);
     EXPECT_EQ(Resto(), " Bruno\n");
 }
 
