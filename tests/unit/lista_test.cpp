@@ -1,9 +1,12 @@
 // Unit tests of the list operations, talking to them through the standard streams.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "allocazioni.h"
 #include "dialogo.h"
 #include "lista.h"
 
@@ -181,6 +184,45 @@ TEST_F(Lista, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
     EXPECT_EQ(testa, nullptr);
     SvuotaLista();
     EXPECT_EQ(Uscita(), "Lista vuota\n");
+}
+
+// Takes every byte written and keeps none, so that writing allocates nothing.
+class Scarico : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char* /*testo*/, std::streamsize quanti) override { return quanti; }
+};
+
+TEST_F(Lista, RemovingNamesGivesBackEveryBlockThatInsertingThemTook) {
+    Scarico scarico;
+    std::streambuf* const uscita = std::cout.rdbuf(&scarico);
+    const std::string lungo(100, 'L');  // too long to be kept inside the string itself
+    const std::string giro = "Bruno Carla " + lungo + " " + lungo + " ";
+    Digita(giro + giro);
+    // The first round lets any buffer that the reading keeps for later settle;
+    // the second one is counted.
+    std::size_t vuota = 0;
+    std::size_t due = 0;
+    std::size_t tre = 0;
+    std::size_t eliminato = 0;
+    std::size_t svuotata = 0;
+    for (int volta = 0; volta < 2; ++volta) {
+        vuota = BlocchiVivi();
+        Inserisci();
+        Inserisci();
+        due = BlocchiVivi();
+        Inserisci();
+        tre = BlocchiVivi();
+        Elimina();
+        eliminato = BlocchiVivi();
+        SvuotaLista();
+        svuotata = BlocchiVivi();
+    }
+    std::cout.rdbuf(uscita);
+    EXPECT_GE(due - vuota, 2U) << "a node for each name";
+    EXPECT_GE(tre - due, 2U) << "a node and the bytes of the long name";
+    EXPECT_EQ(eliminato, due) << "Elimina gives back what Inserisci took";
+    EXPECT_EQ(svuotata, vuota) << "SvuotaLista gives back what Inserisci took";
 }
 
 }  // namespace
