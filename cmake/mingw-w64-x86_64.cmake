@@ -2,7 +2,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+# The compilers of the POSIX thread model, whose C++ library has the std::mutex
+# that GoogleTest needs; C as well as C++, since GoogleTest's build asks for both.
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 
 # Programs come from the host; headers and libraries only from the target's tree.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

@@ -1,51 +1,30 @@
-// Unit tests of the list and of the console reads, through the standard streams.
+// Unit tests of the list operations, talking to them through the standard streams.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "allocazioni.h"
+#include "dialogo.h"
 #include "lista.h"
 
 namespace {
 
 using Nomi = std::vector<std::string>;
 
-// Puts the standard streams on strings and starts every test with an empty list.
-class Dialogo : public ::testing::Test {
+// Starts every test with an empty list and leaves none behind.
+class Lista : public Dialogo {
 protected:
     void SetUp() override {
-        vecchioIngresso_ = std::cin.rdbuf(&ingresso_);
-        vecchiaUscita_ = std::cout.rdbuf(&uscita_);
-        std::cin.clear();
+        Dialogo::SetUp();
         Inizializza();
     }
 
     void TearDown() override {
         SvuotaLista();
-        std::cin.rdbuf(vecchioIngresso_);
-        std::cout.rdbuf(vecchiaUscita_);
-        std::cin.clear();
-    }
-
-    // Replaces what is left of standard input.
-    void Digita(const std::string& testo) {
-        ingresso_.str(testo);
-        std::cin.clear();
-    }
-
-    // What was written since the last call.
-    std::string Uscita() {
-        std::string testo = uscita_.str();
-        uscita_.str("");
-        return testo;
-    }
-
-    // What is still unread on standard input.
-    std::string Resto() {
-        return std::string(std::istreambuf_iterator<char>(&ingresso_), std::istreambuf_iterator<char>());
+        Dialogo::TearDown();
     }
 
     // Inserts each name through the dialogue, and forgets what it wrote.
@@ -57,20 +36,22 @@ protected:
         Uscita();
     }
 
-    static Nomi Catena() {
-        Nomi nomi;
-        for (const Nodo* nodo = testa; nodo != nullptr; nodo = nodo->succ) nomi.push_back(nodo->nome);
-        return nomi;
+    // Returns the nodes of the list, in order.
+    static std::vector<const Nodo*> Nodi() {
+        std::vector<const Nodo*> nodi;
+        for (const Nodo* nodo = testa; nodo != nullptr; nodo = nodo->succ) nodi.push_back(nodo);
+        return nodi;
     }
 
-private:
-    std::stringbuf ingresso_;
-    std::stringbuf uscita_;
-    std::streambuf* vecchioIngresso_ = nullptr;
-    std::streambuf* vecchiaUscita_ = nullptr;
+    // Returns the names of the list, in order.
+    static Nomi Catena() {
+        Nomi nomi;
+        for (const Nodo* nodo : Nodi()) nomi.push_back(nodo->nome);
+        return nomi;
+    }
 };
 
-TEST_F(Dialogo, InserisciKeepsNamesInByteOrder) {
+TEST_F(Lista, InserisciKeepsNamesInByteOrder) {
     const std::string zero("a\0b", 3);
     const struct {
         Nomi inseriti;
@@ -93,26 +74,27 @@ TEST_F(Dialogo, InserisciKeepsNamesInByteOrder) {
     }
 }
 
-TEST_F(Dialogo, InserisciPutsAnEqualNameBeforeTheHeadButAfterLaterEquals) {
-    Riempi({"Anna", "Bruno", "Bruno"});
-    const Nodo* primoBruno = testa->succ;
-    Riempi({"Anna"});
-    EXPECT_EQ(testa->succ->succ, primoBruno);  // the new Anna went in front of the old head
-    Riempi({"Bruno"});
-    EXPECT_EQ(primoBruno->succ->succ->nome, "Bruno");  // behind both earlier Brunos
-    EXPECT_EQ(primoBruno->succ->succ->succ, nullptr);
+TEST_F(Lista, InserisciPutsAnEqualNameBeforeTheHeadButAfterLaterEquals) {
+    // Equal names print alike, so only the nodes themselves show where a new one went.
+    Riempi({"Anna", "Anna", "Bruno", "Bruno"});
+    const std::vector<const Nodo*> prima = Nodi();
+    Riempi({"Anna", "Bruno"});
+    const std::vector<const Nodo*> dopo = Nodi();
+    ASSERT_EQ(Catena(), (Nomi{"Anna", "Anna", "Anna", "Bruno", "Bruno", "Bruno"}));
+    EXPECT_EQ(dopo.front(), testa);
+    EXPECT_EQ(std::vector<const Nodo*>(dopo.begin() + 1, dopo.end() - 1), prima)
+        << "the new Anna goes in front of the head, the new Bruno behind every Bruno";
 }
 
-TEST_F(Dialogo, InserisciPromptsAndTakesOneToken) {
+TEST_F(Lista, InserisciPromptsAndTakesOneToken) {
     Digita("  Anna Bruno\n");
     Inserisci();
     EXPECT_EQ(Uscita(), "Nome da inserire: ");
     EXPECT_EQ(Catena(), Nomi{"Anna"});
-    EXPECT_EQ(testa->succ, nullptr);
     EXPECT_EQ(Resto(), " Bruno\n");
 }
 
-TEST_F(Dialogo, InserisciAtTheEndOfInputInsertsTheEmptyNameFirst) {
+TEST_F(Lista, InserisciAtTheEndOfInputInsertsTheEmptyNameFirst) {
     Riempi({"Anna"});
     Digita(" \n");
     Inserisci();
@@ -122,7 +104,7 @@ TEST_F(Dialogo, InserisciAtTheEndOfInputInsertsTheEmptyNameFirst) {
     EXPECT_EQ(Uscita(), "-- Elenco dei nomi: --\n\nAnna\n-- Fine elenco --\n");
 }
 
-TEST_F(Dialogo, VisualizzaWritesEveryNameBetweenHeaderAndFooter) {
+TEST_F(Lista, VisualizzaWritesEveryNameBetweenHeaderAndFooter) {
     Visualizza();
     EXPECT_EQ(Uscita(), "-- Elenco dei nomi: --\n-- Fine elenco --\n");
     Riempi({"Verdi", "Bianchi"});
@@ -133,7 +115,7 @@ TEST_F(Dialogo, VisualizzaWritesEveryNameBetweenHeaderAndFooter) {
     EXPECT_EQ(Catena(), (Nomi{"Bianchi", "Verdi"}));
 }
 
-TEST_F(Dialogo, EliminaRemovesTheFirstExactMatch) {
+TEST_F(Lista, EliminaRemovesTheFirstExactMatch) {
     const struct {
         Nomi prima;
         std::string nome;
@@ -165,7 +147,7 @@ TEST_F(Dialogo, EliminaRemovesTheFirstExactMatch) {
     }
 }
 
-TEST_F(Dialogo, EliminaAtTheTailLetsALaterNameFollowThePredecessor) {
+TEST_F(Lista, EliminaAtTheTailLetsALaterNameFollowThePredecessor) {
     Riempi({"Alfa", "Beta"});
     Digita("Beta");
     Elimina();
@@ -174,14 +156,14 @@ TEST_F(Dialogo, EliminaAtTheTailLetsALaterNameFollowThePredecessor) {
     EXPECT_EQ(Catena(), (Nomi{"Alfa", "Gamma"}));
 }
 
-TEST_F(Dialogo, EliminaTakesItsTokenEvenFromAnEmptyList) {
+TEST_F(Lista, EliminaTakesItsTokenEvenFromAnEmptyList) {
     Digita("5\n3\n");
     Elimina();
     EXPECT_EQ(Uscita(), "Nome da eliminare: Lista vuota\n");
     EXPECT_EQ(Resto(), "\n3\n");
 }
 
-TEST_F(Dialogo, EliminaAtTheEndOfInputLooksForTheEmptyName) {
+TEST_F(Lista, EliminaAtTheEndOfInputLooksForTheEmptyName) {
     Riempi({"Anna"});
     Digita("");
     Elimina();
@@ -194,7 +176,7 @@ TEST_F(Dialogo, EliminaAtTheEndOfInputLooksForTheEmptyName) {
     EXPECT_EQ(Catena(), Nomi{"Anna"});
 }
 
-TEST_F(Dialogo, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
+TEST_F(Lista, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
     Riempi({"Gamma", "Alfa", "Beta"});
     SvuotaLista();
     EXPECT_EQ(Uscita(), "Nome eliminato: Alfa\nNome eliminato: Beta\nNome eliminato: Gamma\nLista vuota\n");
@@ -204,77 +186,43 @@ TEST_F(Dialogo, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
     EXPECT_EQ(Uscita(), "Lista vuota\n");
 }
 
-TEST_F(Dialogo, NamesAreTokensOverSixWhitespaceBytes) {
-    // Only tab, line feed, vertical tab, form feed, carriage return and space
-    // separate tokens; NUL, other control bytes, NEL and no-break space do not.
-    Digita(std::string("\t\n\v\f\r a\0\x1c\x85\xa0z\tb", 14));
-    EXPECT_EQ(LeggiNome(), std::string("a\0\x1c\x85\xa0z", 6));
-    EXPECT_EQ(LeggiNome(), "b");
-    EXPECT_EQ(LeggiNome(), "");
-    EXPECT_FALSE(SaltaSpazi());
-}
-
-TEST_F(Dialogo, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
-    const struct {
-        std::string testo;
-        std::optional<std::int32_t> numero;
-        std::string resto;
-    } casi[] = {
-        {"3\n", 3, "\n"},
-        {"+3 x", 3, " x"},
-        {" \n 03", 3, ""},
-        {"-0", 0, ""},
-        {"-17", -17, ""},
-        {"2147483647", 2147483647, ""},
-        {"-2147483648", -2147483647 - 1, ""},
-        {"3abc d", 3, "abc d"},
-        {"1Mario", 1, "Mario"},
-        {"0x10", 0, "x10"},
-        {"2147483648 5", std::nullopt, " 5"},
-        {"-2147483649", std::nullopt, ""},
-        {"99999999999999999999999abc 5", std::nullopt, " 5"},
-        {"abc 5", std::nullopt, " 5"},
-        {"+-5 5", std::nullopt, " 5"},
-        {"- 5", std::nullopt, " 5"},
-        {"+", std::nullopt, ""},
-        {"", std::nullopt, ""},
-    };
-    for (const auto& caso : casi) {
-        Digita(caso.testo);
-        EXPECT_EQ(LeggiNumero(), caso.numero) << caso.testo;
-        EXPECT_EQ(Resto(), caso.resto) << caso.testo;
-    }
-}
-
-// Gives EOF once and then more bytes, as a terminal does after Ctrl-D.
-class FineEPoi : public std::streambuf {
-    int underflow() override {
-        if (chiamate_++ == 0) return traits_type::eof();
-        setg(altro_, altro_, altro_ + 5);
-        return 'A';
-    }
-    int chiamate_ = 0;
-    char altro_[5] = {'A', 'n', 'n', 'a', ' '};
+// Takes every byte written and keeps none, so that writing allocates nothing.
+class Scarico : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char* /*testo*/, std::streamsize quanti) override { return quanti; }
 };
 
-// Fails every read, as a closed or broken descriptor does.
-class Guasto : public std::streambuf {
-    int underflow() override { throw std::ios_base::failure("read error"); }
-};
-
-TEST_F(Dialogo, TheEndOfInputStaysTheEnd) {
-    FineEPoi fine;
-    std::cin.rdbuf(&fine);
-    EXPECT_FALSE(SaltaSpazi());
-    EXPECT_EQ(LeggiNome(), "");
-    EXPECT_EQ(LeggiNumero(), std::nullopt);
-}
-
-TEST_F(Dialogo, AReadErrorEndsTheInput) {
-    Guasto guasto;
-    std::cin.rdbuf(&guasto);
-    EXPECT_FALSE(SaltaSpazi());
-    EXPECT_EQ(LeggiNome(), "");
+TEST_F(Lista, RemovingNamesGivesBackEveryBlockThatInsertingThemTook) {
+    Scarico scarico;
+    std::streambuf* const uscita = std::cout.rdbuf(&scarico);
+    const std::string lungo(100, 'L');  // too long to be kept inside the string itself
+    const std::string giro = "Bruno Carla " + lungo + " " + lungo + " ";
+    Digita(giro + giro);
+    // The first round lets any buffer that the reading keeps for later settle;
+    // the second one is counted.
+    std::size_t vuota = 0;
+    std::size_t due = 0;
+    std::size_t tre = 0;
+    std::size_t eliminato = 0;
+    std::size_t svuotata = 0;
+    for (int volta = 0; volta < 2; ++volta) {
+        vuota = BlocchiVivi();
+        Inserisci();
+        Inserisci();
+        due = BlocchiVivi();
+        Inserisci();
+        tre = BlocchiVivi();
+        Elimina();
+        eliminato = BlocchiVivi();
+        SvuotaLista();
+        svuotata = BlocchiVivi();
+    }
+    std::cout.rdbuf(uscita);
+    EXPECT_GE(due - vuota, 2U) << "a node for each name";
+    EXPECT_GE(tre - due, 2U) << "a node and the bytes of the long name";
+    EXPECT_EQ(eliminato, due) << "Elimina gives back what Inserisci took";
+    EXPECT_EQ(svuotata, vuota) << "SvuotaLista gives back what Inserisci took";
 }
 
 }  // namespace

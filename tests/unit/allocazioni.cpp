@@ -1,0 +1,47 @@
+// Replaces the global operator new and operator delete of the test program
+// with ones that count the blocks still held, so that a test can tell that
+// code gave back every block it took.
+//
+// The basic forms are replaced, and the sized delete that the compiler calls
+// when it knows the size; the array and nothrow forms call these by default,
+// and the aligned ones serve no name and no node.
+#include "allocazioni.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Blocks handed out and not yet returned.
+std::atomic<std::size_t> vivi{0};
+
+}  // namespace
+
+// Returns how many blocks from operator new are still held.
+std::size_t BlocchiVivi() { return vivi.load(); }
+
+// Takes a block from malloc, asking the new-handler for room until there is
+// some or there is no handler left, as the default operator new does.
+void* operator new(std::size_t quanti) {
+    for (;;) {
+        // Raw blocks are what operator new is for.
+        if (void* blocco = std::malloc(quanti == 0 ? 1 : quanti)) {  // NOLINT(cppcoreguidelines-no-malloc)
+            ++vivi;
+            return blocco;
+        }
+        const std::new_handler gestore = std::get_new_handler();
+        if (gestore == nullptr) throw std::bad_alloc();
+        gestore();
+    }
+}
+
+// Gives a block back to malloc; a null pointer was never counted.
+void operator delete(void* blocco) noexcept {
+    if (blocco == nullptr) return;
+    --vivi;
+    std::free(blocco);  // NOLINT(cppcoreguidelines-no-malloc)
+}
+
+// Gives a block of a known size back, as the unsized form does.
+void operator delete(void* blocco, std::size_t /*quanti*/) noexcept { ::operator delete(blocco); }
