@@ -15,17 +15,21 @@ bool Spazio(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Tells whether c is a decimal digit.
 bool Cifra(int c) { return c >= '0' && c <= '9'; }
 
-// The next byte of standard input, left where it is, or EOF.
-int Guarda() {
+// The next byte of standard input, left where it is, or EOF. Inline, as it
+// runs once for every byte of a name.
+inline int Guarda() {
     // The stream's state remembers the end, so that nothing is read after it.
     if (!std::cin.good()) return EOF;
     int c = EOF;
+    std::ios_base::iostate finale = std::ios_base::eofbit;  // how the input ends, if it ends here
     try {
         c = std::cin.rdbuf()->sgetc();
     } catch (const std::ios_base::failure&) {
-        // A stream buffer may report a failed read this way; it ends the input.
+        // A stream buffer reports a failed read this way. The input ends
+        // here too, but as a failure that the program owns up to at its end.
+        finale |= std::ios_base::badbit;
     }
-    if (c == EOF) std::cin.setstate(std::ios_base::eofbit);
+    if (c == EOF) std::cin.setstate(finale);
     return c;
 }
 
@@ -102,6 +106,10 @@ std::optional<std::int32_t> LeggiNumero() {
     }
     return static_cast<std::int32_t>(negativo ? -valore : valore);
 }
+
+// Tells whether every read of standard input worked; the end of the input
+// is no failure, a read that the system refused is.
+bool IngressoIntegro() { return !std::cin.bad(); }
 
 // Flushes standard output; true when everything written has gone out.
 bool UscitaIntegra() { return static_cast<bool>(std::cout.flush()); }

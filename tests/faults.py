@@ -50,9 +50,9 @@ class Case:
 
 
 CASES = [
-    Case("input closed", "closed", "pipe", MENU + EMPTY, b"", 0),
+    Case("input closed", "closed", "pipe", MENU + EMPTY, b"nomi: errore di lettura, il resto dell'ingresso e' andato perso\n", 1),
     Case("input empty", "null", "pipe", MENU + EMPTY, b"", 0),
-    Case("input unreadable", "directory", "pipe", MENU + EMPTY, b"", 0),
+    Case("input unreadable", "directory", "pipe", MENU + EMPTY, b"nomi: errore di lettura, il resto dell'ingresso e' andato perso\n", 1),
     Case("output closed", LONG_DIALOGUE, "closed", None, LOST_OUTPUT, 1),
     Case("output full", LONG_DIALOGUE, "full", None, LOST_OUTPUT, 1),
     Case("output to a pipe nobody reads", "null", "unread", None, b"", -signal.SIGPIPE),

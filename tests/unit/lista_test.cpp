@@ -275,6 +275,44 @@ TEST_F(Dialogo, AReadErrorEndsTheInput) {
     std::cin.rdbuf(&guasto);
     EXPECT_FALSE(SaltaSpazi());
     EXPECT_EQ(LeggiNome(), "");
+    EXPECT_FALSE(IngressoIntegro());
+}
+
+// Gives a few bytes, then fails every read, as a device that breaks down does.
+class GuastoDopo : public std::streambuf {
+    int underflow() override {
+        if (chiamate_++ > 0) throw std::ios_base::failure("read error");
+        setg(testo_, testo_, testo_ + 4);
+        return 'A';
+    }
+    int chiamate_ = 0;
+    char testo_[4] = {'A', 'n', 'n', 'a'};
+};
+
+TEST_F(Dialogo, AReadErrorIsToldApartFromTheEnd) {
+    std::stringbuf vuoto;
+    FineEPoi fine;
+    Guasto guasto;
+    GuastoDopo guastoDopo;
+    const struct {
+        std::streambuf* ingresso;
+        std::string nome;
+        bool integro;
+    } casi[] = {
+        {&vuoto, "", true},
+        {&fine, "", true},
+        {&guasto, "", false},
+        {&guastoDopo, "Anna", false},
+    };
+    for (const auto& caso : casi) {
+        std::cin.rdbuf(caso.ingresso);
+        std::cin.clear();
+        EXPECT_EQ(LeggiNome(), caso.nome);
+        EXPECT_EQ(LeggiNome(), "");  // and the input stays ended
+        EXPECT_EQ(LeggiNumero(), std::nullopt);
+        EXPECT_EQ(IngressoIntegro(), caso.integro) << caso.nome;
+        EXPECT_TRUE(std::cin.eof());
+    }
 }
 
 }  // namespace
