@@ -113,3 +113,17 @@ bool IngressoIntegro() { return !std::cin.bad(); }
 
 // Flushes standard output; true when everything written has gone out.
 bool UscitaIntegra() { return static_cast<bool>(std::cout.flush()); }
+
+// Leaves standard input's file offset just past the last byte the program
+// took, rather than wherever its stream read ahead to, so that whatever reads
+// the same file next starts there. Input that cannot seek, such as a pipe or
+// a terminal, stays as it is. Not on Windows: there a text-mode read drops
+// the CR of each CR LF, so the stream cannot tell how many bytes of the file
+// the rest of its buffer came from, and a seek could skip bytes never taken.
+void RestituisciResto() {
+#ifndef _WIN32
+    std::streambuf* const ingresso = std::cin.rdbuf();
+    const std::streampos qui = ingresso->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (qui != std::streampos(-1)) ingresso->pubseekpos(qui, std::ios_base::in);
+#endif
+}

@@ -19,5 +19,6 @@ std::string LeggiNome();
 std::optional<std::int32_t> LeggiNumero();
 bool IngressoIntegro();
 bool UscitaIntegra();
+void RestituisciResto();
 
 #endif

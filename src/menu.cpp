@@ -74,6 +74,7 @@ int main() {
     // Streams of their own, apart from C's, read and write in whole blocks.
     std::ios_base::sync_with_stdio(false);
     const bool memoriaBastata = Dialoga();
+    RestituisciResto();
     if (!memoriaBastata) return Fallisci("nomi: memoria esaurita\n");
     int stato = 0;
     if (!IngressoIntegro()) stato = Fallisci("nomi: errore di lettura, il resto dell'ingresso e' andato perso\n");
