@@ -2,9 +2,15 @@
 #include "console.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <limits>
+#include <list>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -50,6 +56,42 @@ void ScartaToken() {
     PrendiToken([](char) {});
 }
 
+// A long name gathers in blocks of this size, each one allocation. A block
+// is small beside a long name, so holding one more than the name costs
+// little, and large enough that the allocator takes memory from the system
+// and gives it back a MiB at a time rather than in many small steps.
+constexpr std::size_t misuraBlocco = std::size_t{1} << 20;
+using Blocco = std::array<char, misuraBlocco>;
+
+// Makes the name of inizio's bytes, then the blocks', the last block holding
+// pieno of them, at its exact size. Each block goes as soon as its bytes are
+// in the name, and it is always the last one allocated: glibc maps some
+// blocks apart, which go back to the system at once, and carves the others
+// from the top of its heap, which it gives back only from the top down. So
+// the name and the blocks still to copy together hold little more than the
+// name, and a fresh allocation gets memory only as it is written.
+std::string Componi(std::string_view inizio, std::list<Blocco>& blocchi, std::size_t pieno) {
+    std::string nome;
+    nome.reserve(inizio.size() + (blocchi.size() - 1) * misuraBlocco + pieno);
+    nome.append(inizio);
+    // The front block's bytes join the name, and the last block moves into
+    // its place and goes. Once the two meet, the blocks left hold the rest
+    // of the name back to front, the last of its bytes in the front block.
+    // Moving a whole block moves no unset byte: a new block starts zeroed.
+    auto primo = blocchi.begin();
+    while (primo != blocchi.end() && primo != std::prev(blocchi.end())) {
+        nome.append(primo->data(), misuraBlocco);
+        *primo = blocchi.back();
+        blocchi.pop_back();
+        ++primo;
+    }
+    while (!blocchi.empty()) {
+        nome.append(blocchi.back().data(), blocchi.size() == 1 ? pieno : misuraBlocco);
+        blocchi.pop_back();
+    }
+    return nome;
+}
+
 }  // namespace
 
 // Writes a prompt and flushes it, so that it shows before the program waits.
@@ -69,18 +111,19 @@ bool SaltaSpazi() {
 // Reads one token as a name; empty when the input has no token left.
 std::string LeggiNome() {
     SaltaSpazi();
-    std::string nome;
-    char blocco[4096];  // bytes gather here and join the name a block at a time
-    std::size_t quanti = 0;
+    char inizio[4096];                 // the first bytes: a short name needs no more
+    std::list<Blocco> blocchi;         // the bytes that follow, in the order read
+    char* posto = std::begin(inizio);  // where the next byte goes
+    char* fine = std::end(inizio);     // the end of the space that posto is in
     PrendiToken([&](char c) {
-        blocco[quanti++] = c;
-        if (quanti == sizeof blocco) {
-            nome.append(blocco, quanti);
-            quanti = 0;
+        if (posto == fine) {
+            posto = blocchi.emplace_back().data();
+            fine = posto + misuraBlocco;
         }
+        *posto++ = c;
     });
-    nome.append(blocco, quanti);
-    return nome;
+    if (blocchi.empty()) return std::string(std::begin(inizio), posto);
+    return Componi(std::string_view(inizio, sizeof inizio), blocchi, misuraBlocco - (fine - posto));
 }
 
 // Reads a decimal number: at most one sign, then digits up to the first byte

@@ -315,4 +315,20 @@ TEST_F(Dialogo, AReadErrorIsToldApartFromTheEnd) {
     }
 }
 
+TEST_F(Dialogo, ALongNameIsReadByteForByteAcrossItsBlocks) {
+    // Lengths on each side of where a name leaves its first 4 KiB and where
+    // each block of 1 MiB ends after that, with one, two, three and four blocks.
+    constexpr std::size_t inizio = 4096;
+    constexpr std::size_t blocco = std::size_t{1} << 20;
+    for (const std::size_t lunghezza :
+         {inizio - 1, inizio, inizio + 1, inizio + blocco - 1, inizio + blocco, inizio + blocco + 1,
+          inizio + 2 * blocco + 1, inizio + 3 * blocco - 1, inizio + 4 * blocco}) {
+        std::string nome(lunghezza, '\0');
+        for (std::size_t i = 0; i < lunghezza; ++i) nome[i] = static_cast<char>('!' + (i * 7 + i / 4093) % 94);
+        Digita(nome + " Bruno");
+        EXPECT_TRUE(LeggiNome() == nome) << lunghezza;  // not EXPECT_EQ, which would print megabytes
+        EXPECT_EQ(Resto(), " Bruno") << lunghezza;
+    }
+}
+
 }  // namespace
