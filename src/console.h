@@ -2,7 +2,8 @@
 //
 // Input is read as tokens separated by whitespace, which is exactly tab, line
 // feed, vertical tab, form feed, carriage return and space, whatever the
-// locale. Once the input has ended or failed it stays ended.
+// locale. Once the input has ended or failed it stays ended; a failed read
+// is remembered apart from the end itself.
 #ifndef NOMI_CONSOLE_H
 #define NOMI_CONSOLE_H
 
@@ -16,6 +17,8 @@ void ScriviRiga(std::string_view testo, std::string_view seguito = {});
 bool SaltaSpazi();
 std::string LeggiNome();
 std::optional<std::int32_t> LeggiNumero();
+bool IngressoIntegro();
 bool UscitaIntegra();
+void RestituisciResto();
 
 #endif

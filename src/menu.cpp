@@ -41,12 +41,9 @@ int Fallisci(const char* riga) {
     return 1;
 }
 
-}  // namespace
-
-// Shows the menu and carries out the user's choices until the program ends.
-int main() {
-    // Streams of their own, apart from C's, read and write in whole blocks.
-    std::ios_base::sync_with_stdio(false);
+// Shows the menu and carries out the user's choices until choice 5 or the end
+// of the input, then empties the list; false when memory ran out on the way.
+bool Dialoga() {
     try {
         Inizializza();
         std::int32_t scelta = 0;
@@ -64,8 +61,23 @@ int main() {
         } while (scelta != sceltaFine);
         SvuotaLista();
     } catch (const std::bad_alloc&) {
-        return Fallisci("nomi: memoria esaurita\n");
+        return false;
     }
-    if (!UscitaIntegra()) return Fallisci("nomi: errore di scrittura, parte del testo e' andata persa\n");
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+// Runs the dialogue, then tells on standard error and in the exit status
+// whatever went wrong on its way.
+int main() {
+    // Streams of their own, apart from C's, read and write in whole blocks.
+    std::ios_base::sync_with_stdio(false);
+    const bool memoriaBastata = Dialoga();
+    RestituisciResto();
+    if (!memoriaBastata) return Fallisci("nomi: memoria esaurita\n");
+    int stato = 0;
+    if (!IngressoIntegro()) stato = Fallisci("nomi: errore di lettura, il resto dell'ingresso e' andato perso\n");
+    if (!UscitaIntegra()) stato = Fallisci("nomi: errore di scrittura, parte del testo e' andata persa\n");
+    return stato;
 }

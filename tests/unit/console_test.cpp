@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,14 @@ std::string Lungo(std::size_t lunghezza) {
 }
 
 TEST_F(Console, LongNamesAreReadByteForByte) {
-    // Lengths on either side of the sizes that a reader might gather bytes in.
+    // Lengths on either side of the sizes that a reader might gather bytes in:
+    // the name's first 4 KiB, and each block of 1 MiB after them.
+    constexpr std::size_t inizio = 4096;
+    constexpr std::size_t blocco = std::size_t{1} << 20;
     for (const std::size_t lunghezza :
-         {4095, 4096, 4097, 10000, 65535, 65536, 65537, (1 << 20) - 1, 1 << 20, (1 << 20) + 1}) {
+         {inizio - 1, inizio, inizio + 1, std::size_t{10000}, std::size_t{65536}, blocco - 1, blocco, blocco + 1,
+          inizio + blocco - 1, inizio + blocco, inizio + blocco + 1, inizio + 2 * blocco + 1, inizio + 3 * blocco - 1,
+          inizio + 4 * blocco}) {
         const std::string atteso = Lungo(lunghezza);
         Digita(" \n" + atteso + "\tcoda");
         const std::string nome = LeggiNome();
@@ -133,6 +139,41 @@ TEST_F(Console, AReadErrorEndsTheInput) {
     std::cin.rdbuf(&guasto);
     EXPECT_FALSE(SaltaSpazi());
     EXPECT_EQ(LeggiNome(), "");
+    EXPECT_FALSE(IngressoIntegro());
+}
+
+// Gives a few bytes, then fails every read, as a device that breaks down does.
+class GuastoDopo : public std::streambuf {
+    int underflow() override {
+        if (chiamate_++ > 0) throw std::ios_base::failure("read error");
+        setg(testo_, testo_, testo_ + 4);
+        return 'A';
+    }
+    int chiamate_ = 0;                      // how many reads were asked for
+    char testo_[4] = {'A', 'n', 'n', 'a'};  // what comes before the failure
+};
+
+TEST_F(Console, AReadErrorIsToldApartFromTheEnd) {
+    std::stringbuf vuoto;
+    FineEPoi fine;
+    GuastoDopo guastoDopo;
+    const struct {
+        std::streambuf* ingresso;
+        std::string nome;
+        bool integro;
+    } casi[] = {
+        {&vuoto, "", true},
+        {&fine, "", true},
+        {&guastoDopo, "Anna", false},
+    };
+    for (const auto& caso : casi) {
+        std::cin.rdbuf(caso.ingresso);
+        std::cin.clear();
+        const std::vector<std::string> letti = {LeggiNome(), LeggiNome()};  // the second finds the input still ended
+        EXPECT_EQ(letti, (std::vector<std::string>{caso.nome, ""}));
+        EXPECT_TRUE(std::cin.eof()) << caso.nome;
+        EXPECT_EQ(IngressoIntegro(), caso.integro) << caso.nome;
+    }
 }
 
 }  // namespace
