@@ -21,6 +21,7 @@ REMOVED = b"Nome eliminato: "
 EMPTY = b"Lista vuota\n"
 MISSING = b"Il nome richiesto non esiste\n"
 PROMPTS = (b"Inserisci la tua scelta ", INSERT, REMOVE)
+LOST_INPUT = b"nomi: errore di lettura, il resto dell'ingresso e' andato perso\n"
 LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
 NO_MEMORY = b"nomi: memoria esaurita\n"
 WHITESPACE = b"\t\n\v\f\r "
@@ -79,6 +80,13 @@ class File:
 
 
 @dataclass
+class Stalled:
+    """Standard input from a pipe that holds data and never ends, read without waiting: once the
+    data is taken, every read fails, as on a device that breaks down."""
+    data: bytes = b""  # what the pipe holds
+
+
+@dataclass
 class Stream:
     """Standard input from a pipe, fed with a generated stream until the program stops reading."""
     pieces: Iterable[Piece]  # the stream, made as it is fed
@@ -115,7 +123,7 @@ class Program:
         """Text with its line ends as this build reads and writes them."""
         return text.replace(b"\n", b"\r\n") if self.crlf else text
 
-    def run(self, stdin: Union[bytes, File, Stream, str] = b"", *, stdout: str = PIPE,
+    def run(self, stdin: Union[bytes, File, Stalled, Stream, str] = b"", *, stdout: str = PIPE,
             expect: Optional[Iterable[Piece]] = None, limits: Optional[dict] = None, peak: bool = False,
             before: Iterable[str] = (), limit: Optional[int] = None, timeout: float = 120) -> Result:
         """Runs the program once and tells how it went.
@@ -144,6 +152,12 @@ class Program:
             elif stdin == DIRECTORY:
                 child_in = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
                 child_only.callback(os.close, child_in)
+            elif isinstance(stdin, Stalled):
+                child_in, writer = os.pipe()
+                os.write(writer, stdin.data)
+                os.set_blocking(child_in, False)
+                child_only.callback(os.close, child_in)
+                stack.callback(os.close, writer)  # held open to the end, so that the pipe never ends
             if stdout == FULL:
                 child_out = os.open("/dev/full", os.O_WRONLY)
                 child_only.callback(os.close, child_out)

@@ -17,13 +17,24 @@ class Case(NamedTuple):
     stack: Optional[int] = None   # a stack limit, in bytes
 
 
-def huge_name() -> Case:
-    """A name of 1 GiB inserted, listed, deleted by name and the list listed again, in 2.2 times its size."""
-    size = 1 << 30
+# Beyond the bytes of the names it holds, the program takes a few MiB: its code, its
+# buffers, and at most one of the blocks that a long name is read in.
+FEW_MIB = 8 << 20
+
+
+def one_name(size: int, typed_again: bool) -> Case:
+    """A name of size bytes inserted and listed, then deleted by typing it and the list listed once
+    more when typed_again, else reported by choice 5: in its bytes plus a few MiB, or in twice them
+    while the stored name and the typed one are both held."""
     name = Repeat(b"n", size)
-    return Case([b"1 ", name, b" 3 2 ", name, b" 3 5"],
-                [MENU, INSERT, MENU, HEADER, name, b"\n", FOOTER, MENU, REMOVE, REMOVED, name, b"\n",
-                 MENU, HEADER, FOOTER, MENU, EMPTY], peak=int(2.2 * size))
+    feed, want = [b"1 ", name, b" 3 "], [MENU, INSERT, MENU, HEADER, name, b"\n", FOOTER, MENU]
+    if typed_again:
+        feed += [b"2 ", name, b" 3 5"]
+        want += [REMOVE, REMOVED, name, b"\n", MENU, HEADER, FOOTER, MENU, EMPTY]
+    else:
+        feed += [b"5"]
+        want += [REMOVED, name, b"\n", EMPTY]
+    return Case(feed, want, peak=(2 if typed_again else 1) * size + FEW_MIB)
 
 
 def descending() -> Case:
@@ -51,7 +62,20 @@ def discarded() -> Case:
                 [MENU, HEADER, FOOTER, MENU, MENU, EMPTY], peak=64 << 20)
 
 
-@pytest.mark.parametrize("make", [huge_name, descending, discarded], ids=lambda make: make.__name__)
+# A name's storage would grow by doubling if it were not made at its exact size: lengths just past
+# a power of two, and just short of the next, show it at once.
+CASES = {
+    "1 GiB name typed again": lambda: one_name(1 << 30, True),
+    "128 MiB + 1 name": lambda: one_name((1 << 27) + 1, False),
+    "128 MiB + 1 name typed again": lambda: one_name((1 << 27) + 1, True),
+    "192 MiB - 1 name": lambda: one_name((3 << 26) - 1, False),
+    "192 MiB - 1 name typed again": lambda: one_name((3 << 26) - 1, True),
+    "descending": descending,
+    "discarded": discarded,
+}
+
+
+@pytest.mark.parametrize("make", CASES.values(), ids=CASES.keys())
 def test_big_input(nomi: Program, make) -> None:
     """The program gives every byte of the output within its bounds of memory and stack."""
     case = make()

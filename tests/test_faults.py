@@ -1,14 +1,16 @@
 """Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
 reads; an address-space limit smaller than a name. Each case checks the output, the one
-`nomi: ` line on standard error where there is one, and the exit status."""
+`nomi: ` line on standard error where there is one, and the exit status. Last, where a
+program that ends leaves the offset of a file it was reading."""
 import resource
 import signal
 from typing import NamedTuple, Optional
 
 import pytest
 
-from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_OUTPUT, MENU,
-                     NO_MEMORY, NULL, PIPE, REMOVE, UNREAD, File, Program, Stream, check, huge_name)
+from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_INPUT, LOST_OUTPUT,
+                     MENU, NO_MEMORY, NULL, PIPE, REMOVE, REMOVED, UNREAD, File, Program, Stalled, Stream, check,
+                     huge_name)
 
 pytestmark = pytest.mark.not_in("cross", reason="the emulator stands between the program and its descriptors")
 
@@ -18,7 +20,7 @@ MEMORY_LIMIT = 64 << 20
 
 class Case(NamedTuple):
     """One way for the program's surroundings to fail it, and how it must end."""
-    stdin: object            # bytes, a File or a Stream, or CLOSED, NULL or DIRECTORY
+    stdin: object            # bytes, a File, a Stalled pipe or a Stream, or CLOSED, NULL or DIRECTORY
     stdout: str              # PIPE, CLOSED, FULL or UNREAD
     out: Optional[bytes]     # the whole output; None where it goes nowhere it can be read
     err: bytes               # standard error
@@ -27,8 +29,14 @@ class Case(NamedTuple):
 
 
 CASES = {
-    "input closed": Case(CLOSED, PIPE, MENU + EMPTY, b"", 0),
-    "input unreadable": Case(DIRECTORY, PIPE, MENU + EMPTY, b"", 0),
+    # The end of the input is a clean end; a read that fails is owned up to once the dialogue is over.
+    "input empty": Case(NULL, PIPE, MENU + EMPTY, b"", 0),
+    "input closed": Case(CLOSED, PIPE, MENU + EMPTY, LOST_INPUT, 1),
+    "input a directory": Case(DIRECTORY, PIPE, MENU + EMPTY, LOST_INPUT, 1),
+    "input failing after two names": Case(
+        Stalled(b"1 Beta 1 Alfa "), PIPE,
+        MENU + INSERT + MENU + INSERT + MENU + REMOVED + b"Alfa\n" + REMOVED + b"Beta\n" + EMPTY, LOST_INPUT, 1),
+    "input unreadable and output full": Case(DIRECTORY, FULL, None, LOST_INPUT + LOST_OUTPUT, 1),
     "output closed": Case(File(LONG_DIALOGUE), CLOSED, None, LOST_OUTPUT, 1),
     "output full": Case(File(LONG_DIALOGUE), FULL, None, LOST_OUTPUT, 1),
     "output to a pipe nobody reads": Case(NULL, UNREAD, None, b"", -signal.SIGPIPE),
@@ -50,3 +58,20 @@ def test_fault(nomi: Program, case: Case) -> None:
     check(result, case.out, case.status, case.err)
     if isinstance(case.stdin, File):
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
+
+
+# (input from a file, what a later reader of the same open file finds there)
+LEFT_OVER = {
+    "line end after the final choice": (b"1 Anna 5\nresto della riga\naltra\n", b"\nresto della riga\naltra\n"),
+    "bytes that follow the choice's digits": (b"1 Anna 3 05xyz tail", b"xyz tail"),
+    "choice 5 at the very end": (b"1 Anna 5", b""),
+    "input ended while a name was asked for": (b"1 Anna\n1", b""),
+}
+
+
+@pytest.mark.parametrize("feed, rest", LEFT_OVER.values(), ids=LEFT_OVER.keys())
+def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: bytes) -> None:
+    """A program that reads the same open file next goes on just past the last byte this one took."""
+    result = nomi.run(File(feed))
+    check(result, None, 0)
+    assert feed[result.offset:] == rest
