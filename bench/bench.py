@@ -3,8 +3,10 @@
 memory, and the read and write system calls it makes, then checks the floors
 that the program is built to hold.
 
-usage: bench/bench.py [--runs N]
-  --runs N  timed runs of each workload, of which the median is shown (default 5)
+usage: bench/bench.py [--runs N] [--against PROGRAM]
+  --runs N             timed runs of each workload, of which the median is shown (default 5)
+  --against PROGRAM    also time another build of nomi on the one-name workloads, its runs
+                       taking turns with this build's, and show the two side by side
 
 Needs cmake, a C++ compiler, strace, valgrind and GNU time. Everything it makes goes in
 build/bench/. It exits with status 1 when a floor does not hold.
@@ -18,6 +20,7 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+from typing import Optional
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
@@ -66,21 +69,26 @@ def ascending(count: int):
     return write
 
 
-def timed(feed: Path, runs: int):
-    """Median wall time in seconds and peak memory in bytes over several runs, output discarded.
+def timed(feed: Path, runs: int, programs=(PROGRAM,)):
+    """For each program: median wall time and median processor time (user and system) in seconds,
+    and peak memory in bytes, over several runs with output discarded; the programs take turns,
+    so that a busy spell of a shared machine falls on all of them alike.
 
     GNU time forks the program from its own small process: a child forked
     from this script would count the script's memory in its peak."""
     report = WORK / "time.txt"
-    times, peaks = [], []
+    walls, cpus, peaks = ([[] for _ in programs] for _ in range(3))
     for _ in range(runs):
-        with feed.open("rb") as stdin:
-            start = time.perf_counter()
-            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), str(PROGRAM)],
-                           stdin=stdin, stdout=subprocess.DEVNULL, check=True)
-            times.append(time.perf_counter() - start)
-        peaks.append(int(report.read_text().split()[-1]) * 1024)
-    return statistics.median(times), max(peaks)
+        for i, program in enumerate(programs):
+            with feed.open("rb") as stdin:
+                start = time.perf_counter()
+                subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", str(report), str(program)],
+                               stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+                walls[i].append(time.perf_counter() - start)
+            peak, user, system = report.read_text().split()[-3:]
+            peaks[i].append(int(peak) * 1024)
+            cpus[i].append(float(user) + float(system))
+    return [(statistics.median(w), statistics.median(c), max(p)) for w, c, p in zip(walls, cpus, peaks)]
 
 
 def system_calls(feed: Path):
@@ -150,15 +158,20 @@ class Floors:
         print(f"    floor {'holds' if holds else 'BROKEN'}: {what}")
 
 
-def workload(title: str, name: str, make, runs: int, floors: Floors):
-    """Writes one workload's input, measures it and checks the floors every workload holds."""
+def workload(title: str, name: str, make, runs: int, floors: Floors, against: Optional[Path] = None):
+    """Writes one workload's input, measures it (beside another build, if given) and checks the
+    floors every workload holds."""
     feed = WORK / f"{name}.in"
     make(feed)
-    wall, peak = timed(feed, runs)
+    (wall, cpu, peak), *other = timed(feed, runs, (PROGRAM, against) if against else (PROGRAM,))
     calls, lines, prompts, long_lines = system_calls(feed)
     writes = calls["write"] + calls["writev"]
     print(f"{title}: input {feed.stat().st_size:,} bytes")
-    print(f"    wall {wall:.3f} s (median of {runs}), peak memory {peak / MiB:.1f} MiB")
+    print(f"    wall {wall:.3f} s, processor {cpu:.2f} s (medians of {runs}), peak memory {peak / MiB:.1f} MiB")
+    for other_wall, other_cpu, other_peak in other:
+        print(f"    {against}, in turn with it: wall {other_wall:.3f} s, processor {other_cpu:.2f} s,"
+              f" peak memory {other_peak / MiB:.1f} MiB; this build takes {wall / other_wall:.2f} times"
+              f" its wall time and {cpu / other_cpu:.2f} times its processor time")
     print(f"    writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
           f" for {lines:,} lines and {prompts:,} prompts")
     floors.check(lines + prompts <= writes <= lines + prompts + long_lines,
@@ -177,7 +190,9 @@ def workload(title: str, name: str, make, runs: int, floors: Floors):
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5)
-    runs = parser.parse_args().runs
+    parser.add_argument("--against", type=Path)
+    options = parser.parse_args()
+    runs = options.runs
     build()
     floors = Floors()
 
@@ -185,9 +200,9 @@ def main() -> int:
 
     for size in (64 * MiB, 128 * MiB, 256 * MiB):
         title = f"one name of {size // MiB} MiB, inserted, printed, then removed at the end"
-        wall, peak, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors)
+        wall, peak, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors, options.against)
         print(f"    {wall / (size / MiB) * 1000:.2f} ms per MiB of name")
-        floors.check(peak < 2.1 * size, f"peak memory {peak / size:.2f} times the name, under 2.1")
+        floors.check(peak < size + 8 * MiB, f"peak memory the name and {(peak - size) / MiB:.1f} MiB, under 8 MiB")
     counted = {}
     for size in (4 * MiB, 8 * MiB, 16 * MiB):
         sample = WORK / f"huge-{size // MiB}.in"

@@ -108,8 +108,9 @@ def model(data: bytes) -> bytes:
 def disagreement(nomi: Program, data: bytes) -> list:
     """How the program departs from the model on data; empty when they agree."""
     want = model(data)
-    # A sound session ends in well under a second even when sanitized; endless output breaks its pipe.
-    return faults(nomi.run(data, limit=len(want) + 4096, timeout=10), want)
+    # A sound session ends in well under a second even when sanitized, but a shared machine may
+    # stall it for many; a hang still shows within a minute. Endless output breaks its pipe.
+    return faults(nomi.run(data, limit=len(want) + 4096, timeout=60), want)
 
 
 # Making sessions.
