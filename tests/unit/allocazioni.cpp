@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -16,14 +17,22 @@ namespace {
 // Blocks handed out and not yet returned.
 std::atomic<std::size_t> vivi{0};
 
+// The largest block handed out; a larger one is refused.
+std::atomic<std::size_t> limite{std::numeric_limits<std::size_t>::max()};
+
 }  // namespace
 
 // Returns how many blocks from operator new are still held.
 std::size_t BlocchiVivi() { return vivi.load(); }
 
+// Makes operator new refuse every block larger than massimo, as it does when
+// memory runs out; the largest size_t lets every block through again.
+void RifiutaOltre(std::size_t massimo) { limite = massimo; }
+
 // Takes a block from malloc, asking the new-handler for room until there is
 // some or there is no handler left, as the default operator new does.
 void* operator new(std::size_t quanti) {
+    if (quanti > limite) throw std::bad_alloc();
     for (;;) {
         // Raw blocks are what operator new is for.
         if (void* blocco = std::malloc(quanti == 0 ? 1 : quanti)) {  // NOLINT(cppcoreguidelines-no-malloc)

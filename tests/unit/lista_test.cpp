@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <iostream>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,21 @@ protected:
             Inserisci();
         }
         Uscita();
+    }
+
+    // Runs operazione on a name of 2 MiB while no block over 64 KiB can be
+    // had; true when it ran out of memory.
+    bool SenzaMemoria(void (*operazione)()) {
+        Digita(std::string(std::size_t{2} << 20, 'n'));
+        RifiutaOltre(std::size_t{64} << 10);
+        bool esaurita = false;
+        try {
+            operazione();
+        } catch (const std::bad_alloc&) {
+            esaurita = true;
+        }
+        RifiutaOltre(std::numeric_limits<std::size_t>::max());
+        return esaurita;
     }
 
     // Returns the nodes of the list, in order.
@@ -192,6 +209,17 @@ protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char* /*testo*/, std::streamsize quanti) override { return quanti; }
 };
+
+TEST_F(Lista, ANameThatMemoryCannotHoldLeavesTheListAsItWas) {
+    // A node is linked in only once its name is whole, and the token read to
+    // delete a name is no node at all.
+    Riempi({"Alfa", "Beta"});
+    const std::vector<const Nodo*> nodi = Nodi();
+    EXPECT_TRUE(SenzaMemoria(Inserisci));
+    EXPECT_EQ(Nodi(), nodi);
+    EXPECT_TRUE(SenzaMemoria(Elimina));
+    EXPECT_EQ(Nodi(), nodi);
+}
 
 TEST_F(Lista, RemovingNamesGivesBackEveryBlockThatInsertingThemTook) {
     Scarico scarico;
