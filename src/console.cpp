@@ -2,58 +2,108 @@
 #include "console.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <limits>
-#include <list>
-#include <string>
-#include <string_view>
+#include <memory>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
+// Reads standard input through the system's own call, which hands over what
+// there is: a line from a terminal, what a pipe holds, the next bytes of a
+// file. The C and C++ libraries' reads tell a failed read from the end only on
+// some platforms, and some wait to fill their whole count. A read that a
+// signal interrupts is made again. On Windows the call keeps the text mode:
+// CR LF comes in as LF, and a Ctrl-Z byte ends the input.
+std::ptrdiff_t LeggiDescrittore(char* dove, std::size_t quanti) {
+    for (;;) {
+#ifdef _WIN32
+        const int letti = _read(0, dove, static_cast<unsigned>(quanti));
+#else
+        const ssize_t letti = read(0, dove, quanti);
+#endif
+        if (letti >= 0 || errno != EINTR) return letti;
+    }
+}
+
 // Whitespace is these six bytes and no others: every other byte, the zero
 // byte and the bytes from 128 up included, belongs to a token.
-bool Spazio(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool Spazio(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Tells whether c is a decimal digit.
 bool Cifra(int c) { return c >= '0' && c <= '9'; }
 
-// The next byte of standard input, left where it is, or EOF. Inline, as it
-// runs once for every byte of a name.
-inline int Guarda() {
-    // The stream's state remembers the end, so that nothing is read after it.
-    if (!std::cin.good()) return EOF;
-    int c = EOF;
-    std::ios_base::iostate finale = std::ios_base::eofbit;  // how the input ends, if it ends here
-    try {
-        c = std::cin.rdbuf()->sgetc();
-    } catch (const std::ios_base::failure&) {
-        // A stream buffer reports a failed read this way. The input ends
-        // here too, but as a failure that the program owns up to at its end.
-        finale |= std::ios_base::badbit;
+// How the input stands: it may hand over more, it has ended, or a read
+// failed, which ends it too.
+enum class Stato { aperto, finito, guasto };
+
+// The input as the reads bring it. The bytes from presi to fine are read and
+// not yet taken; a token that runs on past fine waits at the front of the
+// buffer for the rest of it, until it fills half the buffer.
+constexpr std::size_t misuraLettura = std::size_t{64} << 10;
+char lettura[misuraLettura];
+char* presi = lettura;           // the next byte to take
+char* fine = lettura;            // the end of what was read
+Stato stato = Stato::aperto;     // whether more can come
+Fonte fonte = LeggiDescrittore;  // where it comes from
+
+// Reads more of the input behind the bytes not yet taken, which move to the
+// front of the buffer first; false when nothing came. Once the input has ended
+// or failed, nothing more is read from it.
+bool Leggi() {
+    if (stato != Stato::aperto) return false;
+    const std::size_t attesi = fine - presi;
+    if (presi != lettura) std::memmove(lettura, presi, attesi);
+    presi = lettura;
+    fine = lettura + attesi;
+    const std::ptrdiff_t letti = fonte(fine, misuraLettura - attesi);
+    if (letti <= 0) {
+        stato = letti == 0 ? Stato::finito : Stato::guasto;
+        return false;
     }
-    if (c == EOF) std::cin.setstate(finale);
-    return c;
+    fine += letti;
+    return true;
 }
 
-// Takes the byte that Guarda has just shown.
-void Prendi() { std::cin.rdbuf()->sbumpc(); }
+// The next byte of the input, left where it is, or EOF at the end.
+int Guarda() { return presi != fine || Leggi() ? static_cast<unsigned char>(*presi) : EOF; }
 
-// Takes the rest of the token that stands here, handing each byte to uso.
-template <typename Uso>
-void PrendiToken(Uso uso) {
-    for (int c = Guarda(); c != EOF && !Spazio(c); c = Guarda()) {
-        uso(static_cast<char>(c));
-        Prendi();
+// Takes the byte that Guarda has just shown.
+void Prendi() { ++presi; }
+
+// Takes the token that stands at the front of the input and returns its last
+// bytes, which stay valid until the next read. Before them, a token longer
+// than half the buffer goes to versa in the pieces that filled it.
+template <typename Versa>
+std::string_view PrendiToken(Versa versa) {
+    std::ptrdiff_t visti = 0;  // how many bytes from presi on are known to belong to the token
+    for (;;) {
+        visti = std::find_if(presi + visti, fine, Spazio) - presi;
+        if (presi + visti != fine) break;  // a blank ends the token
+        if (visti > static_cast<std::ptrdiff_t>(misuraLettura / 2)) {
+            versa(std::string_view(presi, visti));
+            presi = fine;
+            visti = 0;
+        }
+        if (!Leggi()) break;  // and so does the end of the input
     }
+    const std::string_view coda(presi, visti);
+    presi += visti;
+    return coda;
 }
 
 // Drops the rest of the token that stands here.
 void ScartaToken() {
-    PrendiToken([](char) {});
+    PrendiToken([](std::string_view) {});
 }
 
 // A long name gathers in blocks of this size, each one allocation. A block
@@ -61,36 +111,60 @@ void ScartaToken() {
 // little, and large enough that the allocator takes memory from the system
 // and gives it back a MiB at a time rather than in many small steps.
 constexpr std::size_t misuraBlocco = std::size_t{1} << 20;
-using Blocco = std::array<char, misuraBlocco>;
 
-// Makes the name of inizio's bytes, then the blocks', the last block holding
-// pieno of them, at its exact size. Each block goes as soon as its bytes are
-// in the name, and it is always the last one allocated: glibc maps some
-// blocks apart, which go back to the system at once, and carves the others
-// from the top of its heap, which it gives back only from the top down. So
-// the name and the blocks still to copy together hold little more than the
-// name, and a fresh allocation gets memory only as it is written.
-std::string Componi(std::string_view inizio, std::list<Blocco>& blocchi, std::size_t pieno) {
-    std::string nome;
-    nome.reserve(inizio.size() + (blocchi.size() - 1) * misuraBlocco + pieno);
-    nome.append(inizio);
-    // The front block's bytes join the name, and the last block moves into
-    // its place and goes. Once the two meet, the blocks left hold the rest
-    // of the name back to front, the last of its bytes in the front block.
-    // Moving a whole block moves no unset byte: a new block starts zeroed.
-    auto primo = blocchi.begin();
-    while (primo != blocchi.end() && primo != std::prev(blocchi.end())) {
-        nome.append(primo->data(), misuraBlocco);
-        *primo = blocchi.back();
-        blocchi.pop_back();
-        ++primo;
+// The bytes of a name too long for the buffer, gathered as they come.
+class Raccolta {
+public:
+    // Tells whether nothing has been gathered.
+    bool Vuota() const { return blocchi_.empty(); }
+
+    // Adds parte at the end of what was gathered.
+    void Aggiungi(std::string_view parte) {
+        while (!parte.empty()) {
+            if (pieno_ == misuraBlocco) {
+                // Left unset: only the bytes copied in are ever read.
+                std::unique_ptr<char[]> blocco(new char[misuraBlocco]);  // NOLINT(modernize-make-unique)
+                blocchi_.push_back(std::move(blocco));
+                pieno_ = 0;
+            }
+            const std::size_t quanti = std::min(parte.size(), misuraBlocco - pieno_);
+            std::memcpy(blocchi_.back().get() + pieno_, parte.data(), quanti);
+            pieno_ += quanti;
+            parte.remove_prefix(quanti);
+        }
     }
-    while (!blocchi.empty()) {
-        nome.append(blocchi.back().data(), blocchi.size() == 1 ? pieno : misuraBlocco);
-        blocchi.pop_back();
+
+    // Makes the name of what was gathered, at its exact size. Each block goes
+    // as soon as its bytes are in the name, and it is always the last one
+    // allocated: glibc maps some blocks apart, which go back to the system at
+    // once, and carves the others from the top of its heap, which it gives
+    // back only from the top down. So the name and the blocks still to copy
+    // together hold little more than the name.
+    std::string Componi() {
+        std::string nome;
+        nome.reserve((blocchi_.size() - 1) * misuraBlocco + pieno_);
+        // The front block's bytes join the name, and the last block's move
+        // into its place, so that the last block can go. Once the two meet,
+        // the blocks left hold the rest of the name back to front, its last
+        // bytes in the front block.
+        std::size_t ultimo = pieno_;  // how many bytes the last block holds
+        for (std::size_t primo = 0; primo + 1 < blocchi_.size(); ++primo) {
+            nome.append(blocchi_[primo].get(), misuraBlocco);
+            std::memcpy(blocchi_[primo].get(), blocchi_.back().get(), ultimo);
+            blocchi_.pop_back();
+            ultimo = misuraBlocco;
+        }
+        while (!blocchi_.empty()) {
+            nome.append(blocchi_.back().get(), blocchi_.size() == 1 ? pieno_ : misuraBlocco);
+            blocchi_.pop_back();
+        }
+        return nome;
     }
-    return nome;
-}
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocchi_;  // blocks of misuraBlocco bytes, in the order filled
+    std::size_t pieno_ = misuraBlocco;              // how many bytes the last block holds
+};
 
 }  // namespace
 
@@ -104,26 +178,21 @@ void ScriviRiga(std::string_view testo, std::string_view seguito) {
 
 // Skips whitespace, line ends included; true when a token follows.
 bool SaltaSpazi() {
-    while (Spazio(Guarda())) Prendi();
-    return Guarda() != EOF;
+    do {
+        presi = std::find_if_not(presi, fine, Spazio);
+        if (presi != fine) return true;
+    } while (Leggi());
+    return false;
 }
 
 // Reads one token as a name; empty when the input has no token left.
 std::string LeggiNome() {
     SaltaSpazi();
-    char inizio[4096];                 // the first bytes: a short name needs no more
-    std::list<Blocco> blocchi;         // the bytes that follow, in the order read
-    char* posto = std::begin(inizio);  // where the next byte goes
-    char* fine = std::end(inizio);     // the end of the space that posto is in
-    PrendiToken([&](char c) {
-        if (posto == fine) {
-            posto = blocchi.emplace_back().data();
-            fine = posto + misuraBlocco;
-        }
-        *posto++ = c;
-    });
-    if (blocchi.empty()) return std::string(std::begin(inizio), posto);
-    return Componi(std::string_view(inizio, sizeof inizio), blocchi, misuraBlocco - (fine - posto));
+    Raccolta lungo;  // the bytes of a long name before its last ones
+    const std::string_view coda = PrendiToken([&lungo](std::string_view parte) { lungo.Aggiungi(parte); });
+    if (lungo.Vuota()) return std::string(coda);
+    lungo.Aggiungi(coda);
+    return lungo.Componi();
 }
 
 // Reads a decimal number: at most one sign, then digits up to the first byte
@@ -150,23 +219,27 @@ std::optional<std::int32_t> LeggiNumero() {
     return static_cast<std::int32_t>(negativo ? -valore : valore);
 }
 
-// Tells whether every read of standard input worked; the end of the input
-// is no failure, a read that the system refused is.
-bool IngressoIntegro() { return !std::cin.bad(); }
+// Tells whether every read of the input worked; the end of the input is no
+// failure, a read that the system refused is.
+bool IngressoIntegro() { return stato != Stato::guasto; }
 
 // Flushes standard output; true when everything written has gone out.
 bool UscitaIntegra() { return static_cast<bool>(std::cout.flush()); }
 
 // Leaves standard input's file offset just past the last byte the program
-// took, rather than wherever its stream read ahead to, so that whatever reads
-// the same file next starts there. Input that cannot seek, such as a pipe or
-// a terminal, stays as it is. Not on Windows: there a text-mode read drops
-// the CR of each CR LF, so the stream cannot tell how many bytes of the file
-// the rest of its buffer came from, and a seek could skip bytes never taken.
+// took, rather than wherever its reads had got to, so that whatever reads the
+// same file next starts there. Input that cannot seek, such as a pipe or a
+// terminal, stays as it is. Not on Windows: there a text-mode read drops the
+// CR of each CR LF, so the bytes read ahead do not tell how far back to go.
 void RestituisciResto() {
 #ifndef _WIN32
-    std::streambuf* const ingresso = std::cin.rdbuf();
-    const std::streampos qui = ingresso->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-    if (qui != std::streampos(-1)) ingresso->pubseekpos(qui, std::ios_base::in);
+    if (fonte == LeggiDescrittore) lseek(0, -static_cast<off_t>(fine - presi), SEEK_CUR);
 #endif
+}
+
+// Reads from nuova from now on, as from a new input.
+void LeggiDa(Fonte nuova) {
+    fonte = nuova;
+    presi = fine = lettura;
+    stato = Stato::aperto;
 }

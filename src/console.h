@@ -7,6 +7,7 @@
 #ifndef NOMI_CONSOLE_H
 #define NOMI_CONSOLE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,5 +21,14 @@ std::optional<std::int32_t> LeggiNumero();
 bool IngressoIntegro();
 bool UscitaIntegra();
 void RestituisciResto();
+
+// Where the bytes of the input come from: a read puts at most quanti bytes
+// at dove and returns how many it put, 0 at the end of the input, or -1 when
+// it failed. It hands over what there is, without waiting to fill the space.
+using Fonte = std::ptrdiff_t (*)(char* dove, std::size_t quanti);
+
+// Reads from fonte from now on, as from a new input, with nothing read ahead
+// and no end met. Until it is called, the input is standard input.
+void LeggiDa(Fonte fonte);
 
 #endif

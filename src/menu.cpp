@@ -71,8 +71,6 @@ bool Dialoga() {
 // Runs the dialogue, then tells on standard error and in the exit status
 // whatever went wrong on its way.
 int main() {
-    // Streams of their own, apart from C's, read and write in whole blocks.
-    std::ios_base::sync_with_stdio(false);
     const bool memoriaBastata = Dialoga();
     RestituisciResto();
     if (!memoriaBastata) return Fallisci("nomi: memoria esaurita\n");

@@ -3,13 +3,15 @@
 // The program is built into this target unchanged, with its main renamed, and
 // the sanitizers judge each run: a crash, an invalid access, undefined
 // behaviour, a leak or a run that does not end is a fault.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "console.h"
 #include "lista.h"
 
 int nomi_main();
@@ -24,25 +26,43 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize quanti) override { return quanti; }
 };
 
-}  // namespace
+// The input of a run, handed over a piece at a time.
+struct Ingresso {
+    const char* dati = nullptr;  // the bytes still to hand over
+    std::size_t quanti = 0;      // how many they are
+    std::size_t passo = 0;       // the most that one read hands over
+    bool guasto = false;         // whether the input ends in a failed read rather than its end
+} ingresso;                      // the input of the run going on
 
-// Turns off the standard streams' sharing with C's once, before any run: the
-// program's own call then finds it off already and leaves the buffers set
-// below in place, instead of putting the real descriptors back.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::ios_base::sync_with_stdio(false);
-    return 0;
+// Serves one read of the input.
+std::ptrdiff_t Servi(char* dove, std::size_t quanti) {
+    if (ingresso.quanti == 0) return ingresso.guasto ? -1 : 0;
+    const std::size_t pezzo = std::min({quanti, ingresso.passo, ingresso.quanti});
+    std::memcpy(dove, ingresso.dati, pezzo);
+    ingresso.dati += pezzo;
+    ingresso.quanti -= pezzo;
+    return static_cast<std::ptrdiff_t>(pezzo);
 }
 
+}  // namespace
+
+// The last byte of each input tells how its other bytes come: in pieces of
+// 2 to the power of its high four bits, and ended by a failed read when its
+// low bit is set.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
-    std::stringbuf ingresso(std::string(reinterpret_cast<const char*>(dati), quanti), std::ios_base::in);
+    if (quanti == 0) return 0;
+    const std::uint8_t modo = dati[quanti - 1];
+    ingresso = {reinterpret_cast<const char*>(dati), quanti - 1, std::size_t{1} << (modo >> 4), (modo & 1) != 0};
+    LeggiDa(Servi);
     Scarico uscita;
-    std::streambuf* const vecchioIngresso = std::cin.rdbuf(&ingresso);  // also clears the end of the last run
     std::streambuf* const vecchiaUscita = std::cout.rdbuf(&uscita);
+    std::streambuf* const vecchioErrore = std::cerr.rdbuf(&uscita);
     const int stato = nomi_main();
-    std::cin.rdbuf(vecchioIngresso);
     std::cout.rdbuf(vecchiaUscita);
-    // Every input ends the program, by choice 5 or by running out, with the list emptied.
-    if (stato != 0 || testa != nullptr) std::abort();
+    std::cerr.rdbuf(vecchioErrore);
+    // Every input ends the program, by choice 5 or by running out, with the
+    // list emptied; a read error is owned up to, and only one that happened.
+    if (stato != 0 && !(stato == 1 && ingresso.guasto && ingresso.quanti == 0)) std::abort();
+    if (testa != nullptr) std::abort();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Replaces the global operator new and operator delete of the test program
 // with ones that count the blocks still held, so that a test can tell that
-// code gave back every block it took.
+// code gave back every block it took, and that fail when told to.
 //
 // The basic forms are replaced, and the sized delete that the compiler calls
 // when it knows the size; the array and nothrow forms call these by default,
@@ -20,19 +20,32 @@ std::atomic<std::size_t> vivi{0};
 // The largest block handed out; a larger one is refused.
 std::atomic<std::size_t> limite{std::numeric_limits<std::size_t>::max()};
 
+// Allocations asked for since the program started.
+std::atomic<std::size_t> chieste{0};
+
+// The number of the allocation to refuse; 0 refuses none.
+std::atomic<std::size_t> rifiutata{0};
+
 }  // namespace
 
 // Returns how many blocks from operator new are still held.
 std::size_t BlocchiVivi() { return vivi.load(); }
 
+// Returns how many allocations have been asked for since the program started.
+std::size_t Allocazioni() { return chieste.load(); }
+
 // Makes operator new refuse every block larger than massimo, as it does when
 // memory runs out; the largest size_t lets every block through again.
 void RifiutaOltre(std::size_t massimo) { limite = massimo; }
 
+// Makes operator new refuse the allocation that Allocazioni will count as
+// numero, whatever its size; 0 refuses none.
+void RifiutaLa(std::size_t numero) { rifiutata = numero; }
+
 // Takes a block from malloc, asking the new-handler for room until there is
 // some or there is no handler left, as the default operator new does.
 void* operator new(std::size_t quanti) {
-    if (quanti > limite) throw std::bad_alloc();
+    if (++chieste == rifiutata || quanti > limite) throw std::bad_alloc();
     for (;;) {
         // Raw blocks are what operator new is for.
         if (void* blocco = std::malloc(quanti == 0 ? 1 : quanti)) {  // NOLINT(cppcoreguidelines-no-malloc)

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,10 @@
 namespace {
 
 using Console = Dialogo;
+
+// How the input may come: all of it in one read, or a few bytes a read, as
+// from a pipe, so that tokens, numbers and blanks are split between reads.
+constexpr std::size_t passi[] = {std::numeric_limits<std::size_t>::max(), 1, 3};
 
 TEST_F(Console, NamesAreTokensOverSixWhitespaceBytes) {
     // Only tab, line feed, vertical tab, form feed, carriage return and space
@@ -29,16 +33,32 @@ TEST_F(Console, NamesAreTokensOverSixWhitespaceBytes) {
         {"\x0e\b\r\b", {"\x0e\b", "\b"}},
         {"12/3 4:5 /: :/", {"12/3", "4:5", "/:", ":/"}},
     };
-    for (const auto& caso : casi) {
-        Digita(caso.testo);
-        for (const std::string& nome : caso.nomi) EXPECT_EQ(LeggiNome(), nome) << caso.testo;
-        EXPECT_EQ(LeggiNome(), "") << caso.testo;
-        EXPECT_FALSE(SaltaSpazi()) << caso.testo;
+    for (const std::size_t passo : passi) {
+        for (const auto& caso : casi) {
+            Digita(caso.testo, passo);
+            for (const std::string& nome : caso.nomi) EXPECT_EQ(LeggiNome(), nome) << caso.testo;
+            EXPECT_EQ(LeggiNome(), "") << caso.testo;
+            EXPECT_FALSE(SaltaSpazi()) << caso.testo;
+        }
     }
 }
 
+TEST_F(Console, ATokenEndedByABlankNeedsNoFurtherRead) {
+    // A terminal hands over one line a read and then waits for the user: a
+    // read that the token did not need would keep its answer from being taken.
+    Digita("Anna\n");
+    EXPECT_EQ(LeggiNome(), "Anna");
+    EXPECT_EQ(Letture(), 1U);
+    Digita(" \n 03x\n");
+    EXPECT_EQ(LeggiNumero(), 3);
+    EXPECT_EQ(Letture(), 1U);
+    Digita("cinque\n");
+    EXPECT_EQ(LeggiNumero(), std::nullopt);
+    EXPECT_EQ(Letture(), 1U);
+}
+
 // Returns a name of the given length whose bytes run through every byte that
-// is not whitespace, 250 of them, so that a block of it read twice, left out
+// is not whitespace, 250 of them, so that a piece of it read twice, left out
 // or put in the wrong place shows.
 std::string Lungo(std::size_t lunghezza) {
     std::string alfabeto;
@@ -51,22 +71,23 @@ std::string Lungo(std::size_t lunghezza) {
 
 TEST_F(Console, LongNamesAreReadByteForByte) {
     // Lengths on either side of the sizes that a reader might gather bytes in:
-    // the name's first 4 KiB, and each block of 1 MiB after them.
-    constexpr std::size_t inizio = 4096;
+    // half its buffer and the whole of it, and each block of 1 MiB, handed
+    // over whole or in pieces that fall across both.
+    constexpr std::size_t lettura = std::size_t{64} << 10;
     constexpr std::size_t blocco = std::size_t{1} << 20;
-    for (const std::size_t lunghezza :
-         {inizio - 1, inizio, inizio + 1, std::size_t{10000}, std::size_t{65536}, blocco - 1, blocco, blocco + 1,
-          inizio + blocco - 1, inizio + blocco, inizio + blocco + 1, inizio + 2 * blocco + 1, inizio + 3 * blocco - 1,
-          inizio + 4 * blocco}) {
-        const std::string atteso = Lungo(lunghezza);
-        Digita(" \n" + atteso + "\tcoda");
-        const std::string nome = LeggiNome();
-        const auto diversi = std::mismatch(nome.begin(), nome.end(), atteso.begin(), atteso.end());
-        EXPECT_TRUE(nome == atteso) << "a name of " << lunghezza << " bytes came back with " << nome.size()
-                                    << ", the first wrong byte at " << (diversi.first - nome.begin());
-        const std::string resto = Resto();
-        EXPECT_TRUE(resto == "\tcoda") << "after a name of " << lunghezza << " bytes, " << resto.size()
-                                       << " bytes were left unread";
+    for (const std::size_t passo : {std::numeric_limits<std::size_t>::max(), std::size_t{4096}, std::size_t{1000}}) {
+        for (const std::size_t lunghezza :
+             {lettura / 2 - 1, lettura / 2, lettura / 2 + 1, lettura - 1, lettura, lettura + 1, blocco - 1, blocco,
+              blocco + 1, blocco + lettura / 2 + 1, 2 * blocco + 1, 3 * blocco - 1, 4 * blocco}) {
+            const std::string atteso = Lungo(lunghezza);
+            Digita(" \n" + atteso + "\tcoda", passo);
+            const std::string nome = LeggiNome();
+            const auto diversi = std::mismatch(nome.begin(), nome.end(), atteso.begin(), atteso.end());
+            EXPECT_TRUE(nome == atteso) << "a name of " << lunghezza << " bytes, handed over " << passo
+                                        << " at a time, came back with " << nome.size() << ", the first wrong byte at "
+                                        << (diversi.first - nome.begin());
+            EXPECT_EQ(Resto(), "coda ") << "after a name of " << lunghezza << " bytes";
+        }
     }
 }
 
@@ -74,105 +95,61 @@ TEST_F(Console, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
     const struct {
         std::string testo;
         std::optional<std::int32_t> numero;
-        std::string resto;
+        std::string resto;  // the tokens left, each followed by a blank
     } casi[] = {
-        {"3\n", 3, "\n"},
-        {"+3 x", 3, " x"},
+        {"3\n", 3, ""},
+        {"+3 x", 3, "x "},
         {" \n 03", 3, ""},
         {"-0", 0, ""},
         {"-17", -17, ""},
         {"2147483647", 2147483647, ""},
         {"-2147483648", -2147483647 - 1, ""},
-        {"3abc d", 3, "abc d"},
-        {"1Mario", 1, "Mario"},
-        {"0x10", 0, "x10"},
-        {"12/3", 12, "/3"},
-        {"7:", 7, ":"},
-        {"-9/", -9, "/"},
-        {"2147483648 5", std::nullopt, " 5"},
+        {"3abc d", 3, "abc d "},
+        {"1Mario", 1, "Mario "},
+        {"0x10", 0, "x10 "},
+        {"12/3", 12, "/3 "},
+        {"7:", 7, ": "},
+        {"-9/", -9, "/ "},
+        {"2147483648 5", std::nullopt, "5 "},
         {"-2147483649", std::nullopt, ""},
-        {"99999999999999999999999abc 5", std::nullopt, " 5"},
-        {"abc 5", std::nullopt, " 5"},
-        {"/5 6", std::nullopt, " 6"},
-        {":5 6", std::nullopt, " 6"},
-        {"\b5 6", std::nullopt, " 6"},
-        {"\0165 6", std::nullopt, " 6"},
-        {"+:5 6", std::nullopt, " 6"},
-        {"+-5 5", std::nullopt, " 5"},
-        {"- 5", std::nullopt, " 5"},
+        {"99999999999999999999999abc 5", std::nullopt, "5 "},
+        {"abc 5", std::nullopt, "5 "},
+        {"/5 6", std::nullopt, "6 "},
+        {":5 6", std::nullopt, "6 "},
+        {"\b5 6", std::nullopt, "6 "},
+        {"\0165 6", std::nullopt, "6 "},
+        {"+:5 6", std::nullopt, "6 "},
+        {"+-5 5", std::nullopt, "5 "},
+        {"- 5", std::nullopt, "5 "},
         {"+", std::nullopt, ""},
         {"", std::nullopt, ""},
     };
-    for (const auto& caso : casi) {
-        Digita(caso.testo);
-        EXPECT_EQ(LeggiNumero(), caso.numero) << caso.testo;
-        EXPECT_EQ(Resto(), caso.resto) << caso.testo;
+    for (const std::size_t passo : passi) {
+        for (const auto& caso : casi) {
+            Digita(caso.testo, passo);
+            EXPECT_EQ(LeggiNumero(), caso.numero) << caso.testo;
+            EXPECT_EQ(Resto(), caso.resto) << caso.testo;
+        }
     }
 }
 
-// Gives EOF once and then more bytes, as a terminal does after Ctrl-D.
-class FineEPoi : public std::streambuf {
-    int underflow() override {
-        if (chiamate_++ == 0) return traits_type::eof();
-        setg(altro_, altro_, altro_ + 5);
-        return 'A';
-    }
-    int chiamate_ = 0;                           // how many reads were asked for
-    char altro_[5] = {'A', 'n', 'n', 'a', ' '};  // what comes after the end
-};
-
-// Fails every read, as a closed or broken descriptor does.
-class Guasto : public std::streambuf {
-    int underflow() override { throw std::ios_base::failure("read error"); }
-};
-
-TEST_F(Console, TheEndOfInputStaysTheEnd) {
-    FineEPoi fine;
-    std::cin.rdbuf(&fine);
-    EXPECT_FALSE(SaltaSpazi());
-    EXPECT_EQ(LeggiNome(), "");
-    EXPECT_EQ(LeggiNumero(), std::nullopt);
-}
-
-TEST_F(Console, AReadErrorEndsTheInput) {
-    Guasto guasto;
-    std::cin.rdbuf(&guasto);
-    EXPECT_FALSE(SaltaSpazi());
-    EXPECT_EQ(LeggiNome(), "");
-    EXPECT_FALSE(IngressoIntegro());
-}
-
-// Gives a few bytes, then fails every read, as a device that breaks down does.
-class GuastoDopo : public std::streambuf {
-    int underflow() override {
-        if (chiamate_++ > 0) throw std::ios_base::failure("read error");
-        setg(testo_, testo_, testo_ + 4);
-        return 'A';
-    }
-    int chiamate_ = 0;                      // how many reads were asked for
-    char testo_[4] = {'A', 'n', 'n', 'a'};  // what comes before the failure
-};
-
-TEST_F(Console, AReadErrorIsToldApartFromTheEnd) {
-    std::stringbuf vuoto;
-    FineEPoi fine;
-    GuastoDopo guastoDopo;
+TEST_F(Console, TheEndOfInputStaysTheEndAndAFailedReadIsToldApart) {
+    // Asked again after its end, the input would start over: the reader
+    // never asks, as a failed stream never reads again.
     const struct {
-        std::streambuf* ingresso;
+        std::string testo;
+        bool guasto;
         std::string nome;
-        bool integro;
     } casi[] = {
-        {&vuoto, "", true},
-        {&fine, "", true},
-        {&guastoDopo, "Anna", false},
+        {"", false, ""}, {"", true, ""}, {"Anna", false, "Anna"}, {"Anna", true, "Anna"}, {"  Anna  ", true, "Anna"},
     };
     for (const auto& caso : casi) {
-        std::cin.rdbuf(caso.ingresso);
-        std::cin.clear();
-        const std::vector<std::string> letti = {LeggiNome(), LeggiNome()};  // the second finds the input still ended
-        EXPECT_EQ(letti, (std::vector<std::string>{caso.nome, ""}));
-        EXPECT_TRUE(std::cin.eof()) << caso.nome;
-        EXPECT_EQ(IngressoIntegro(), caso.integro) << caso.nome;
+        Digita(caso.testo, std::numeric_limits<std::size_t>::max(), caso.guasto);
+        EXPECT_EQ(LeggiNome(), caso.nome) << caso.testo;
+        EXPECT_EQ(LeggiNome(), "") << caso.testo;
+        EXPECT_FALSE(SaltaSpazi()) << caso.testo;
+        EXPECT_EQ(LeggiNumero(), std::nullopt) << caso.testo;
+        EXPECT_EQ(IngressoIntegro(), !caso.guasto) << caso.testo;
     }
 }
 

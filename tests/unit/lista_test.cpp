@@ -108,7 +108,7 @@ TEST_F(Lista, InserisciPromptsAndTakesOneToken) {
     Inserisci();
     EXPECT_EQ(Uscita(), "Nome da inserire: ");
     EXPECT_EQ(Catena(), Nomi{"Anna"});
-    EXPECT_EQ(Resto(), " Bruno\n");
+    EXPECT_EQ(Resto(), "Bruno ");
 }
 
 TEST_F(Lista, InserisciAtTheEndOfInputInsertsTheEmptyNameFirst) {
@@ -177,7 +177,7 @@ TEST_F(Lista, EliminaTakesItsTokenEvenFromAnEmptyList) {
     Digita("5\n3\n");
     Elimina();
     EXPECT_EQ(Uscita(), "Nome da eliminare: Lista vuota\n");
-    EXPECT_EQ(Resto(), "\n3\n");
+    EXPECT_EQ(Resto(), "3 ");
 }
 
 TEST_F(Lista, EliminaAtTheEndOfInputLooksForTheEmptyName) {

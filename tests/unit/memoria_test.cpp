@@ -1,0 +1,134 @@
+// Runs the whole program on sessions that reach every place where it takes
+// memory, making each of its allocations fail in turn: wherever memory runs
+// out, the program must end with what it wrote so far exact, one line on
+// standard error and status 1, the list whole, and nothing else held.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iostream>
+#include <string>
+
+#include "allocazioni.h"
+#include "dialogo.h"
+#include "lista.h"
+
+int nomi_main();
+
+namespace {
+
+// Keeps what is written in room set aside beforehand, so that writing takes
+// no memory while a run's allocations are counted; what does not fit is lost
+// and noted.
+class Nastro : public std::streambuf {
+public:
+    explicit Nastro(std::size_t capienza) { testo_.reserve(capienza); }
+
+    // Returns what was written.
+    const std::string& Testo() const { return testo_; }
+
+    // Tells whether something written did not fit.
+    bool Traboccato() const { return traboccato_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char carattere = traits_type::to_char_type(c);
+        xsputn(&carattere, 1);
+        return c;
+    }
+
+    std::streamsize xsputn(const char* testo, std::streamsize quanti) override {
+        const auto entra = std::min(static_cast<std::size_t>(quanti), testo_.capacity() - testo_.size());
+        testo_.append(testo, entra);
+        traboccato_ = traboccato_ || entra < static_cast<std::size_t>(quanti);
+        return quanti;
+    }
+
+private:
+    std::string testo_;        // what was written, within the room set aside
+    bool traboccato_ = false;  // whether something did not fit
+};
+
+// How one run of the program went.
+struct Esito {
+    int stato = 0;                // the exit status
+    std::string uscita;           // standard output
+    std::string errore;           // standard error
+    std::size_t allocazioni = 0;  // the allocations it asked for
+    std::size_t trattenuti = 0;   // the blocks still held once the list it left was emptied
+};
+
+class Memoria : public Dialogo {
+protected:
+    // Runs the program on ingresso with its rifiutata-th allocation refused
+    // (none when 0), then empties the list it left.
+    static Esito Esegui(const std::string& ingresso, std::size_t rifiutata) {
+        Digita(ingresso);
+        Nastro uscita(std::size_t{8} << 20);
+        Nastro errore(1024);
+        Esito esito;
+        std::streambuf* const vecchiaUscita = std::cout.rdbuf(&uscita);
+        std::streambuf* const vecchioErrore = std::cerr.rdbuf(&errore);
+        const std::size_t vivi = BlocchiVivi();
+        const std::size_t prima = Allocazioni();
+        RifiutaLa(rifiutata == 0 ? 0 : prima + rifiutata);
+        esito.stato = nomi_main();
+        RifiutaLa(0);
+        esito.allocazioni = Allocazioni() - prima;
+        const std::size_t scritto = uscita.Testo().size();
+        EXPECT_TRUE(Ordinata()) << "the list left is out of order";
+        SvuotaLista();
+        esito.trattenuti = BlocchiVivi() - vivi;
+        std::cout.rdbuf(vecchiaUscita);
+        std::cerr.rdbuf(vecchioErrore);
+        EXPECT_FALSE(uscita.Traboccato() || errore.Traboccato());
+        esito.uscita = uscita.Testo().substr(0, scritto);
+        esito.errore = errore.Testo();
+        return esito;
+    }
+
+    // Tells whether the list's names never decrease along its chain.
+    static bool Ordinata() {
+        for (const Nodo* nodo = testa; nodo != nullptr && nodo->succ != nullptr; nodo = nodo->succ)
+            if (nodo->nome > nodo->succ->nome) return false;
+        return true;
+    }
+};
+
+TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramSoundly) {
+    // Names too long to be kept inside a string itself, a name longer than
+    // the reader's buffer and one longer than a block, deleted by typing it,
+    // the list emptied and filled again, and an input that ends at a prompt.
+    const std::string lungo(std::size_t{40} << 10, 'L');
+    const std::string enorme((std::size_t{1} << 20) + 100, 'E');
+    const std::string sessioni[] = {
+        "1 Rossi 1 Bianchi 3 2 Verdi 5",
+        "1 Bartolomeo-Massimiliano 1 Alfa 3 2 Alfa 4 1 Gamma-Gamma-Gamma-Gamma 3 5",
+        "1 Beta 1 " + lungo + " 3 2 " + lungo + " 1 " + enorme + " 3 5",
+        "1 Cristoforo-Colombo-da-Genova 2",
+    };
+    for (const std::string& sessione : sessioni) {
+        const std::string inizio = sessione.substr(0, 40);
+        const Esito intero = Esegui(sessione, 0);
+        ASSERT_EQ(intero.stato, 0) << inizio;
+        ASSERT_EQ(intero.trattenuti, 0U) << inizio;
+        ASSERT_GT(intero.allocazioni, 0U) << inizio;
+        for (std::size_t rifiutata = 1; rifiutata <= intero.allocazioni; ++rifiutata) {
+            const Esito esito = Esegui(sessione, rifiutata);
+            const std::string caso = inizio + ", allocation " + std::to_string(rifiutata);
+            EXPECT_EQ(esito.trattenuti, 0U) << caso;
+            if (esito.stato == 0) {
+                // The program carried on without that allocation.
+                EXPECT_EQ(esito.uscita, intero.uscita) << caso;
+                EXPECT_EQ(esito.errore, "") << caso;
+                continue;
+            }
+            EXPECT_EQ(esito.stato, 1) << caso;
+            EXPECT_EQ(esito.errore, "nomi: memoria esaurita\n") << caso;
+            EXPECT_EQ(esito.uscita, intero.uscita.substr(0, esito.uscita.size())) << caso;
+        }
+    }
+}
+
+}  // namespace
