@@ -7,8 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
-#include <memory>
-#include <vector>
+#include <list>
 
 #ifdef _WIN32
 #include <io.h>
@@ -112,7 +111,16 @@ void ScartaToken() {
 // and gives it back a MiB at a time rather than in many small steps.
 constexpr std::size_t misuraBlocco = std::size_t{1} << 20;
 
-// The bytes of a name too long for the buffer, gathered as they come.
+// A block of a long name's bytes. Its bytes are left unset when it is made:
+// only those copied in are ever read.
+struct Blocco {
+    Blocco() {}  // NOLINT(modernize-use-equals-default,cppcoreguidelines-pro-type-member-init)
+    char byte[misuraBlocco];
+};
+
+// The bytes of a name too long for the buffer, gathered as they come. Each
+// block is one allocation, links and bytes together, so that nothing else
+// of the gathering lies among the blocks on the heap.
 class Raccolta {
 public:
     // Tells whether nothing has been gathered.
@@ -122,13 +130,11 @@ public:
     void Aggiungi(std::string_view parte) {
         while (!parte.empty()) {
             if (pieno_ == misuraBlocco) {
-                // Left unset: only the bytes copied in are ever read.
-                std::unique_ptr<char[]> blocco(new char[misuraBlocco]);  // NOLINT(modernize-make-unique)
-                blocchi_.push_back(std::move(blocco));
+                blocchi_.emplace_back();
                 pieno_ = 0;
             }
             const std::size_t quanti = std::min(parte.size(), misuraBlocco - pieno_);
-            std::memcpy(blocchi_.back().get() + pieno_, parte.data(), quanti);
+            std::memcpy(blocchi_.back().byte + pieno_, parte.data(), quanti);
             pieno_ += quanti;
             parte.remove_prefix(quanti);
         }
@@ -148,22 +154,24 @@ public:
         // the blocks left hold the rest of the name back to front, its last
         // bytes in the front block.
         std::size_t ultimo = pieno_;  // how many bytes the last block holds
-        for (std::size_t primo = 0; primo + 1 < blocchi_.size(); ++primo) {
-            nome.append(blocchi_[primo].get(), misuraBlocco);
-            std::memcpy(blocchi_[primo].get(), blocchi_.back().get(), ultimo);
+        auto primo = blocchi_.begin();
+        // restanti counts the blocks from primo to the end still in their places.
+        for (std::size_t restanti = blocchi_.size(); restanti > 1; restanti -= 2, ++primo) {
+            nome.append(primo->byte, misuraBlocco);
+            std::memcpy(primo->byte, blocchi_.back().byte, ultimo);
             blocchi_.pop_back();
             ultimo = misuraBlocco;
         }
         while (!blocchi_.empty()) {
-            nome.append(blocchi_.back().get(), blocchi_.size() == 1 ? pieno_ : misuraBlocco);
+            nome.append(blocchi_.back().byte, blocchi_.size() == 1 ? pieno_ : misuraBlocco);
             blocchi_.pop_back();
         }
         return nome;
     }
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocchi_;  // blocks of misuraBlocco bytes, in the order filled
-    std::size_t pieno_ = misuraBlocco;              // how many bytes the last block holds
+    std::list<Blocco> blocchi_;         // the blocks, in the order filled
+    std::size_t pieno_ = misuraBlocco;  // how many bytes the last block holds
 };
 
 }  // namespace
