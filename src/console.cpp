@@ -113,9 +113,15 @@ constexpr std::size_t misuraBlocco = std::size_t{1} << 20;
 
 // A block of a long name's bytes. Its bytes are left unset when it is made:
 // only those copied in are ever read.
-struct Blocco {
+class Blocco {
+public:
     Blocco() {}  // NOLINT(modernize-use-equals-default,cppcoreguidelines-pro-type-member-init)
-    char byte[misuraBlocco];
+
+    // Returns where its bytes are.
+    char* Byte() { return byte_; }
+
+private:
+    char byte_[misuraBlocco];  // the bytes
 };
 
 // The bytes of a name too long for the buffer, gathered as they come. Each
@@ -124,7 +130,7 @@ struct Blocco {
 class Raccolta {
 public:
     // Tells whether nothing has been gathered.
-    bool Vuota() const { return blocchi_.empty(); }
+    [[nodiscard]] bool Vuota() const { return blocchi_.empty(); }
 
     // Adds parte at the end of what was gathered.
     void Aggiungi(std::string_view parte) {
@@ -134,7 +140,7 @@ public:
                 pieno_ = 0;
             }
             const std::size_t quanti = std::min(parte.size(), misuraBlocco - pieno_);
-            std::memcpy(blocchi_.back().byte + pieno_, parte.data(), quanti);
+            std::memcpy(blocchi_.back().Byte() + pieno_, parte.data(), quanti);
             pieno_ += quanti;
             parte.remove_prefix(quanti);
         }
@@ -157,13 +163,13 @@ public:
         auto primo = blocchi_.begin();
         // restanti counts the blocks from primo to the end still in their places.
         for (std::size_t restanti = blocchi_.size(); restanti > 1; restanti -= 2, ++primo) {
-            nome.append(primo->byte, misuraBlocco);
-            std::memcpy(primo->byte, blocchi_.back().byte, ultimo);
+            nome.append(primo->Byte(), misuraBlocco);
+            std::memcpy(primo->Byte(), blocchi_.back().Byte(), ultimo);
             blocchi_.pop_back();
             ultimo = misuraBlocco;
         }
         while (!blocchi_.empty()) {
-            nome.append(blocchi_.back().byte, blocchi_.size() == 1 ? pieno_ : misuraBlocco);
+            nome.append(blocchi_.back().Byte(), blocchi_.size() == 1 ? pieno_ : misuraBlocco);
             blocchi_.pop_back();
         }
         return nome;

@@ -27,8 +27,8 @@ void RestituisciResto();
 // it failed. It hands over what there is, without waiting to fill the space.
 using Fonte = std::ptrdiff_t (*)(char* dove, std::size_t quanti);
 
-// Reads from fonte from now on, as from a new input, with nothing read ahead
+// Reads from nuova from now on, as from a new input, with nothing read ahead
 // and no end met. Until it is called, the input is standard input.
-void LeggiDa(Fonte fonte);
+void LeggiDa(Fonte nuova);
 
 #endif

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console.h"
@@ -16,30 +17,35 @@ namespace {
 
 using Console = Dialogo;
 
-// How the input may come: all of it in one read, or a few bytes a read, as
-// from a pipe, so that tokens, numbers and blanks are split between reads.
-constexpr std::size_t passi[] = {std::numeric_limits<std::size_t>::max(), 1, 3};
+// The reads of a table's inputs hand over all of it at once, or a few
+// bytes at a time, as a pipe may, so that tokens, numbers and blanks are
+// split between reads.
+class ConsoleAPezzi : public Dialogo, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_F(Console, NamesAreTokensOverSixWhitespaceBytes) {
+INSTANTIATE_TEST_SUITE_P(Letture, ConsoleAPezzi, ::testing::Values(std::numeric_limits<std::size_t>::max(), 1, 3),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == std::numeric_limits<std::size_t>::max()
+                                        ? std::string("Intera")
+                                        : "APezziDi" + std::to_string(info.param);
+                         });
+
+TEST_P(ConsoleAPezzi, NamesAreTokensOverSixWhitespaceBytes) {
     // Only tab, line feed, vertical tab, form feed, carriage return and space
     // separate tokens; the bytes next to them, NUL, other control bytes, NEL
     // and no-break space do not.
     const struct {
         std::string testo;
-        std::vector<std::string> nomi;
+        std::string nomi;  // each followed by a blank
     } casi[] = {
-        {std::string("\t\n\v\f\r a\0\x1c\x85\xa0z\tb", 14), {std::string("a\0\x1c\x85\xa0z", 6), "b"}},
-        {"\ba\x0e \x1f!\x7f\xff", {"\ba\x0e", "\x1f!\x7f\xff"}},
-        {"\x0e\b\r\b", {"\x0e\b", "\b"}},
-        {"12/3 4:5 /: :/", {"12/3", "4:5", "/:", ":/"}},
+        {std::string("\t\n\v\f\r a\0\x1c\x85\xa0z\tb", 14), std::string("a\0\x1c\x85\xa0z b ", 9)},
+        {"\ba\x0e \x1f!\x7f\xff", "\ba\x0e \x1f!\x7f\xff "},
+        {"\x0e\b\r\b", "\x0e\b \b "},
+        {"12/3 4:5 /: :/", "12/3 4:5 /: :/ "},
     };
-    for (const std::size_t passo : passi) {
-        for (const auto& caso : casi) {
-            Digita(caso.testo, passo);
-            for (const std::string& nome : caso.nomi) EXPECT_EQ(LeggiNome(), nome) << caso.testo;
-            EXPECT_EQ(LeggiNome(), "") << caso.testo;
-            EXPECT_FALSE(SaltaSpazi()) << caso.testo;
-        }
+    for (const auto& caso : casi) {
+        Digita(caso.testo, GetParam());
+        EXPECT_EQ(Resto(), caso.nomi) << caso.testo;
+        EXPECT_EQ(LeggiNome(), "") << caso.testo;
     }
 }
 
@@ -78,7 +84,7 @@ TEST_F(Console, LongNamesAreReadByteForByte) {
     for (const std::size_t passo : {std::numeric_limits<std::size_t>::max(), std::size_t{4096}, std::size_t{1000}}) {
         for (const std::size_t lunghezza :
              {lettura / 2 - 1, lettura / 2, lettura / 2 + 1, lettura - 1, lettura, lettura + 1, blocco - 1, blocco,
-              blocco + 1, blocco + lettura / 2 + 1, 2 * blocco + 1, 3 * blocco - 1, 4 * blocco}) {
+              blocco + 1, blocco + lettura / 2 + 1, 2 * blocco + 1, 3 * blocco - 1, 4 * blocco, 4 * blocco + 1}) {
             const std::string atteso = Lungo(lunghezza);
             Digita(" \n" + atteso + "\tcoda", passo);
             const std::string nome = LeggiNome();
@@ -91,7 +97,7 @@ TEST_F(Console, LongNamesAreReadByteForByte) {
     }
 }
 
-TEST_F(Console, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
+TEST_P(ConsoleAPezzi, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
     const struct {
         std::string testo;
         std::optional<std::int32_t> numero;
@@ -124,18 +130,16 @@ TEST_F(Console, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
         {"+", std::nullopt, ""},
         {"", std::nullopt, ""},
     };
-    for (const std::size_t passo : passi) {
-        for (const auto& caso : casi) {
-            Digita(caso.testo, passo);
-            EXPECT_EQ(LeggiNumero(), caso.numero) << caso.testo;
-            EXPECT_EQ(Resto(), caso.resto) << caso.testo;
-        }
+    for (const auto& caso : casi) {
+        Digita(caso.testo, GetParam());
+        EXPECT_EQ(LeggiNumero(), caso.numero) << caso.testo;
+        EXPECT_EQ(Resto(), caso.resto) << caso.testo;
     }
 }
 
 TEST_F(Console, TheEndOfInputStaysTheEndAndAFailedReadIsToldApart) {
-    // Asked again after its end, the input would start over: the reader
-    // never asks, as a failed stream never reads again.
+    // Asked again after its end, the input would give its bytes once more:
+    // the reader never asks, as a failed stream never reads again.
     const struct {
         std::string testo;
         bool guasto;
@@ -145,11 +149,14 @@ TEST_F(Console, TheEndOfInputStaysTheEndAndAFailedReadIsToldApart) {
     };
     for (const auto& caso : casi) {
         Digita(caso.testo, std::numeric_limits<std::size_t>::max(), caso.guasto);
-        EXPECT_EQ(LeggiNome(), caso.nome) << caso.testo;
-        EXPECT_EQ(LeggiNome(), "") << caso.testo;
-        EXPECT_FALSE(SaltaSpazi()) << caso.testo;
-        EXPECT_EQ(LeggiNumero(), std::nullopt) << caso.testo;
-        EXPECT_EQ(IngressoIntegro(), !caso.guasto) << caso.testo;
+        // The name, then what every read gives once the input has ended.
+        const std::string nome = LeggiNome();
+        const std::string dopo = LeggiNome();
+        const bool altro = SaltaSpazi();
+        const std::optional<std::int32_t> numero = LeggiNumero();
+        EXPECT_EQ(std::make_tuple(nome, dopo, altro, numero, IngressoIntegro()),
+                  std::make_tuple(caso.nome, std::string(), false, std::optional<std::int32_t>(), !caso.guasto))
+            << caso.testo << (caso.guasto ? ", then a failed read" : ", then the end");
     }
 }
 

@@ -40,7 +40,7 @@ protected:
 
     // Runs operazione on a name of 2 MiB while no block over 64 KiB can be
     // had; true when it ran out of memory.
-    bool SenzaMemoria(void (*operazione)()) {
+    static bool SenzaMemoria(void (*operazione)()) {
         Digita(std::string(std::size_t{2} << 20, 'n'));
         RifiutaOltre(std::size_t{64} << 10);
         bool esaurita = false;

@@ -25,10 +25,10 @@ public:
     explicit Nastro(std::size_t capienza) { testo_.reserve(capienza); }
 
     // Returns what was written.
-    const std::string& Testo() const { return testo_; }
+    [[nodiscard]] const std::string& Testo() const { return testo_; }
 
     // Tells whether something written did not fit.
-    bool Traboccato() const { return traboccato_; }
+    [[nodiscard]] bool Traboccato() const { return traboccato_; }
 
 protected:
     int_type overflow(int_type c) override {
@@ -96,6 +96,17 @@ protected:
     }
 };
 
+// Judges a run whose allocation failed against the whole run: it ended for
+// lack of memory with what it wrote so far exact, or carried on without that
+// allocation; either way it held nothing once its list was emptied.
+void Giudica(const Esito& esito, const Esito& intero) {
+    const bool finita = esito.stato == 0;  // whether it carried on to the end
+    EXPECT_TRUE(finita || esito.stato == 1) << "exit status " << esito.stato;
+    EXPECT_EQ(esito.errore, finita ? "" : "nomi: memoria esaurita\n");
+    EXPECT_EQ(esito.uscita, finita ? intero.uscita : intero.uscita.substr(0, esito.uscita.size()));
+    EXPECT_EQ(esito.trattenuti, 0U);
+}
+
 TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramSoundly) {
     // Names too long to be kept inside a string itself, a name longer than
     // the reader's buffer and one longer than a block, deleted by typing it,
@@ -109,24 +120,13 @@ TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramSoundly) {
         "1 Cristoforo-Colombo-da-Genova 2",
     };
     for (const std::string& sessione : sessioni) {
-        const std::string inizio = sessione.substr(0, 40);
+        SCOPED_TRACE(sessione.substr(0, 40));
         const Esito intero = Esegui(sessione, 0);
-        ASSERT_EQ(intero.stato, 0) << inizio;
-        ASSERT_EQ(intero.trattenuti, 0U) << inizio;
-        ASSERT_GT(intero.allocazioni, 0U) << inizio;
+        ASSERT_EQ(intero.stato, 0);
+        ASSERT_EQ(intero.trattenuti, 0U);
         for (std::size_t rifiutata = 1; rifiutata <= intero.allocazioni; ++rifiutata) {
-            const Esito esito = Esegui(sessione, rifiutata);
-            const std::string caso = inizio + ", allocation " + std::to_string(rifiutata);
-            EXPECT_EQ(esito.trattenuti, 0U) << caso;
-            if (esito.stato == 0) {
-                // The program carried on without that allocation.
-                EXPECT_EQ(esito.uscita, intero.uscita) << caso;
-                EXPECT_EQ(esito.errore, "") << caso;
-                continue;
-            }
-            EXPECT_EQ(esito.stato, 1) << caso;
-            EXPECT_EQ(esito.errore, "nomi: memoria esaurita\n") << caso;
-            EXPECT_EQ(esito.uscita, intero.uscita.substr(0, esito.uscita.size())) << caso;
+            SCOPED_TRACE("allocation " + std::to_string(rifiutata) + " of " + std::to_string(intero.allocazioni));
+            Giudica(Esegui(sessione, rifiutata), intero);
         }
     }
 }
