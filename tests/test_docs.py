@@ -1,9 +1,9 @@
 """What the README and the manual pages show the program doing is what it does.
 
 The README's sample session and the manual pages' examples are run against
-the built program; the messages they quote for standard error are looked up
-in the sources. A text changed in the program and not in its documents, or
-the other way round, fails here.
+the built program; the messages they quote for standard error are the ones
+the other tests hold the program to. A text changed in the program and not in
+its documents, or the other way round, fails here.
 """
 import os
 import re
@@ -12,14 +12,16 @@ from pathlib import Path
 
 import pytest
 
+from harness import LOST_INPUT, LOST_OUTPUT, NO_MEMORY, PROMPTS
+
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
 
 pytestmark = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
 
-# At a terminal the rest of a line that begins with a prompt is what the user typed.
-PROMPTS = ("Inserisci la tua scelta ", "Nome da inserire: ", "Nome da eliminare: ")
+# What the program writes on standard error, each a line of its own.
+ERROR_LINES = {line.decode().rstrip("\n") for line in (LOST_INPUT, LOST_OUTPUT, NO_MEMORY)}
 
 
 def readme_transcript() -> list:
@@ -70,7 +72,8 @@ def cat_e_examples(lines: list) -> list:
 def test_readme_session(nomi):
     typed, written = [], []
     for line in readme_transcript():
-        prompt = next((p for p in PROMPTS if line.startswith(p) and len(line) > len(p)), None)
+        # At a terminal the rest of a line that begins with a prompt is what the user typed.
+        prompt = next((p for p in map(bytes.decode, PROMPTS) if line.startswith(p) and len(line) > len(p)), None)
         if prompt:
             typed.append(line[len(prompt):] + "\n")
             written.append(prompt)
@@ -95,21 +98,17 @@ def test_manual_examples(nomi, page):
         assert (run.returncode, run.stderr) == (0, b"")
 
 
-def quoted_error_lines() -> list:
-    """Every `nomi: ...` line that the README or a manual page shows, with where."""
-    lines = [("README.md", text) for text in re.findall(r"`(nomi: [^`]+)`", README)]
+def quoted_error_lines() -> dict:
+    """The `nomi: ...` lines that the README and each manual page show, by document."""
+    quoted = {"README.md": set(re.findall(r"`(nomi: [^`]+)`", README))}
     for page in MANUAL_PAGES:
-        lines += [(page, line.strip()) for line in rendered(page) if line.strip().startswith("nomi: ")]
-    return lines
+        quoted[page] = {line.strip() for line in rendered(page) if line.strip().startswith("nomi: ")}
+    return quoted
 
 
 def test_error_lines_are_the_programs():
-    sources = "".join(path.read_text() for path in sorted((ROOT / "src").glob("*.cpp")))
-    quoted = quoted_error_lines()
-    # Running out of memory, a read error and a write error, in each document.
-    assert len(quoted) >= 9, f"error lines not found: {quoted}"
-    unknown = [(where, line) for where, line in quoted if line not in sources]
-    assert not unknown, f"lines the program never writes: {unknown}"
+    # Running out of memory, a read error and a write error, in each document, and no other.
+    assert quoted_error_lines() == {document: ERROR_LINES for document in ["README.md"] + MANUAL_PAGES}
 
 
 def test_package_names_carry_the_version():
