@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
-"""Builds nomi in Release and measures it on four workloads: wall time, peak
-memory, and the read and write system calls it makes, then checks the floors
-that the program is built to hold.
+"""Builds nomi in Release with GNU's C++ library and with LLVM's, and measures it on four
+workloads: wall time, processor time, peak memory, the read and write system calls it makes and
+the instructions it runs, then checks the floors that the program is built to hold.
 
 usage: bench/bench.py [--runs N] [--against PROGRAM]
   --runs N             timed runs of each workload, of which the median is shown (default 5)
-  --against PROGRAM    also time another build of nomi on the one-name workloads, its runs
-                       taking turns with this build's, and show the two side by side
+  --against PROGRAM    also time another build of nomi on every workload, its runs taking
+                       turns with this one's, and show how this one's times compare with it
 
-Needs cmake, a C++ compiler, strace, valgrind and GNU time. Everything it makes goes in
-build/bench/. It exits with status 1 when a floor does not hold.
+Needs cmake, g++, clang++ with libc++, strace, valgrind and GNU time. Everything it makes goes
+in build/bench/ and build/bench-libcxx/. It exits with status 1 when a floor does not hold.
 """
 import argparse
-import os
 import random
 import re
 import statistics
@@ -20,23 +19,44 @@ import subprocess
 import sys
 import time
 from pathlib import Path
-from typing import Optional
+from typing import Dict, NamedTuple
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 from harness import PROMPTS, blocks, huge_name  # noqa: E402  (the tests' texts and inputs)
 
-WORK = ROOT / "build" / "bench"
-PROGRAM = WORK / "nomi"
+WORK = ROOT / "build" / "bench"  # the GNU build, and every input written
 MiB = 1 << 20
 
+# The builds of this source, each named for the C++ library it links and made in a directory of
+# its own with these settings beyond a Release build of the program alone.
+BUILDS = {
+    "libstdc++": (WORK, ["-DCMAKE_CXX_COMPILER=g++"]),
+    "libc++": (ROOT / "build" / "bench-libcxx",
+               ["-DCMAKE_CXX_COMPILER=clang++", "-DCMAKE_CXX_FLAGS=-stdlib=libc++",
+                "-DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++"]),
+}
+OTHER = "other"  # the build given with --against
+# Which build's times are set against which: LLVM's library against GNU's, and this
+# program against the other build.
+COMPARED = (("libc++", "libstdc++"), ("libstdc++", OTHER))
 
-def build() -> None:
-    """Configures and builds the optimised program alone, in a build directory of its own."""
-    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(WORK), "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF", "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=" + str(WORK)],
+
+def build(library: str) -> Path:
+    """Configures and builds the optimised program alone with the given library; returns it."""
+    directory, settings = BUILDS[library]
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(directory), "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBUILD_TESTING=OFF", "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=" + str(directory), *settings],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(WORK), "-j2", "--target", "nomi"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(directory), "-j2", "--target", "nomi"],
+                   check=True, stdout=subprocess.DEVNULL)
+    program = directory / "nomi"
+    # A directory configured earlier with another compiler would keep it: say so rather than
+    # measure the wrong library under this one's name.
+    linked = subprocess.run(["ldd", str(program)], check=True, capture_output=True, text=True).stdout
+    if f"{library}.so" not in linked:
+        sys.exit(f"{program} does not link {library}; remove {directory} and run again")
+    return program
 
 
 def random_names(path: Path) -> None:
@@ -69,10 +89,15 @@ def ascending(count: int):
     return write
 
 
-def timed(feed: Path, runs: int, programs=(PROGRAM,)):
-    """For each program: median wall time and median processor time (user and system) in seconds,
-    and peak memory in bytes, over several runs with output discarded; the programs take turns,
-    so that a busy spell of a shared machine falls on all of them alike.
+class Times(NamedTuple):
+    wall: float  # median wall time, seconds
+    cpu: float   # median processor time, user and system, seconds
+    peak: int    # largest peak resident memory, bytes
+
+
+def timed(feed: Path, runs: int, programs) -> list:
+    """The Times of each program over several runs with output discarded; the programs take
+    turns, so that a busy spell of a shared machine falls on all of them alike.
 
     GNU time forks the program from its own small process: a child forked
     from this script would count the script's memory in its peak."""
@@ -88,33 +113,36 @@ def timed(feed: Path, runs: int, programs=(PROGRAM,)):
             peak, user, system = report.read_text().split()[-3:]
             peaks[i].append(int(peak) * 1024)
             cpus[i].append(float(user) + float(system))
-    return [(statistics.median(w), statistics.median(c), max(p)) for w, c, p in zip(walls, cpus, peaks)]
+    return [Times(statistics.median(w), statistics.median(c), max(p)) for w, c, p in zip(walls, cpus, peaks)]
 
 
-def system_calls(feed: Path):
-    """The calls of read, write and writev (strace -c), and the lines, prompts and long lines written."""
+def system_calls(feed: Path, program: Path):
+    """The calls of read, write and writev (strace -c); the lines and prompts written; and the
+    lines longer than the C library's buffer for standard output, which it sizes to the output
+    file's block size."""
     summary, out = WORK / "strace-summary.txt", WORK / "output.txt"
     with feed.open("rb") as stdin, out.open("wb") as stdout:
-        subprocess.run(["strace", "-f", "-c", "-e", "trace=read,write,writev", "-o", str(summary), str(PROGRAM)],
+        subprocess.run(["strace", "-f", "-c", "-e", "trace=read,write,writev", "-o", str(summary), str(program)],
                        stdin=stdin, stdout=stdout, check=True)
     calls = dict.fromkeys(("read", "write", "writev"), 0)
     for fields in map(str.split, summary.read_text().splitlines()):
         if fields and fields[-1] in calls:
             calls[fields[-1]] = int(fields[3])
+    buffer = out.stat().st_blksize
     lines = prompts = long_lines = 0
     with out.open("rb") as text:
         for line in text:
             lines += line.endswith(b"\n")
             prompts += sum(line.count(p) for p in PROMPTS)
-            long_lines += len(line) > 1024
+            long_lines += len(line) > buffer
     out.unlink()
-    return calls, lines, prompts, long_lines
+    return calls, lines, prompts, long_lines, buffer
 
 
-def input_reads(feed: Path, through_pipe: bool):
+def input_reads(feed: Path, program: Path, through_pipe: bool):
     """The reads of standard input: the sizes asked for, and the bytes each one got."""
     log = WORK / "strace-reads.txt"
-    command = ["strace", "-e", "trace=read", "-e", "signal=none", "-o", str(log), str(PROGRAM)]
+    command = ["strace", "-e", "trace=read", "-e", "signal=none", "-o", str(log), str(program)]
     with feed.open("rb") as stdin:
         source = subprocess.Popen(["cat"], stdin=stdin, stdout=subprocess.PIPE) if through_pipe else None
         subprocess.run(command, stdin=source.stdout if source else stdin, stdout=subprocess.DEVNULL, check=True)
@@ -122,15 +150,15 @@ def input_reads(feed: Path, through_pipe: bool):
             source.stdout.close()
             source.wait()
     reads = re.findall(r"^read\(0, .*, (\d+)\)\s+= (\d+)", log.read_text(errors="replace"), re.M)
-    return sorted({int(asked) for asked, _ in reads}), [int(got) for _, got in reads]
+    return [int(asked) for asked, _ in reads], [int(got) for _, got in reads]
 
 
-def callgrind(feed: Path):
+def callgrind(feed: Path, program: Path):
     """Instructions run in all, and calls from the insertion to memcmp, which compares two names."""
     out = WORK / "callgrind.out"
     with feed.open("rb") as stdin:
         subprocess.run(["valgrind", "--tool=callgrind", "--quiet", "--compress-strings=no", "--compress-pos=no",
-                        f"--callgrind-out-file={out}", str(PROGRAM)],
+                        f"--callgrind-out-file={out}", str(program)],
                        stdin=stdin, stdout=subprocess.DEVNULL, check=True)
     instructions = comparisons = 0
     caller = callee = ""
@@ -158,33 +186,43 @@ class Floors:
         print(f"    floor {'holds' if holds else 'BROKEN'}: {what}")
 
 
-def workload(title: str, name: str, make, runs: int, floors: Floors, against: Optional[Path] = None):
-    """Writes one workload's input, measures it (beside another build, if given) and checks the
-    floors every workload holds."""
-    feed = WORK / f"{name}.in"
-    make(feed)
-    (wall, cpu, peak), *other = timed(feed, runs, (PROGRAM, against) if against else (PROGRAM,))
-    calls, lines, prompts, long_lines = system_calls(feed)
+def counts(feed: Path, library: str, program: Path, floors: Floors) -> int:
+    """Counts one build's system calls on a workload and checks the floors every workload holds;
+    returns its writes."""
+    calls, lines, prompts, long_lines, buffer = system_calls(feed, program)
     writes = calls["write"] + calls["writev"]
-    print(f"{title}: input {feed.stat().st_size:,} bytes")
-    print(f"    wall {wall:.3f} s, processor {cpu:.2f} s (medians of {runs}), peak memory {peak / MiB:.1f} MiB")
-    for other_wall, other_cpu, other_peak in other:
-        print(f"    {against}, in turn with it: wall {other_wall:.3f} s, processor {other_cpu:.2f} s,"
-              f" peak memory {other_peak / MiB:.1f} MiB; this build takes {wall / other_wall:.2f} times"
-              f" its wall time and {cpu / other_cpu:.2f} times its processor time")
-    print(f"    writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
+    print(f"    {library}: writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
           f" for {lines:,} lines and {prompts:,} prompts")
-    floors.check(lines + prompts <= writes <= lines + prompts + long_lines,
+    floors.check(lines + prompts <= writes <= lines + prompts + 2 * long_lines,
                  "one write per line and per prompt"
-                 + (f" ({long_lines} line(s) over 1 KiB may take a second)" if long_lines else ""))
+                 + (f", up to two more for each of {long_lines} line(s) over the {buffer:,}-byte output buffer"
+                    if long_lines else ""))
     for source in ("file", "pipe"):
-        asked, got = input_reads(feed, source == "pipe")
-        print(f"    reads of standard input from a {source}: {len(got):,}, asking for {asked} bytes;"
-              f" the smallest before the last got {min(got[:-1] or got):,}")
+        asked, got = input_reads(feed, program, source == "pipe")
+        print(f"    {library}: reads of standard input from a {source}: {len(got):,}, asking for"
+              f" {min(asked):,} to {max(asked):,} bytes; the smallest before the last got {min(got[:-1] or got):,}")
         floors.check(min(asked) >= 4096 and sum(got) == feed.stat().st_size,
                      f"blocks of at least 4 KiB from a {source}")
+    return writes
+
+
+def workload(title: str, name: str, make, runs: int, floors: Floors, programs: Dict[str, Path]):
+    """Writes one workload's input and times the programs on it in turns, then counts the system
+    calls of each build of this source among them. Returns the Times and the writes of each."""
+    feed = WORK / f"{name}.in"
+    make(feed)
+    print(f"{title}: input {feed.stat().st_size:,} bytes")
+    measured = dict(zip(programs, timed(feed, runs, programs.values())))
+    for label, times in measured.items():
+        print(f"    {label}: wall {times.wall:.3f} s, processor {times.cpu:.2f} s (medians of {runs}),"
+              f" peak memory {times.peak / MiB:.1f} MiB")
+    for top, bottom in COMPARED:
+        if top in measured and bottom in measured:
+            print(f"    {top} / {bottom}: wall {measured[top].wall / measured[bottom].wall:.2f},"
+                  f" processor {measured[top].cpu / measured[bottom].cpu:.2f}")
+    writes = {label: counts(feed, label, program, floors) for label, program in programs.items() if label in BUILDS}
     feed.unlink()
-    return wall, peak, writes
+    return measured, writes
 
 
 def main() -> int:
@@ -193,35 +231,49 @@ def main() -> int:
     parser.add_argument("--against", type=Path)
     options = parser.parse_args()
     runs = options.runs
-    build()
+    built = {library: build(library) for library in BUILDS}
+    # Every workload times GNU's build, and the other build beside it when there is one.
+    programs = {"libstdc++": built["libstdc++"]}
+    if options.against:
+        programs[OTHER] = options.against
+        print(f"{OTHER}: {options.against}")
     floors = Floors()
 
-    workload("20,000 random names, inserted then printed", "random", random_names, runs, floors)
+    workload("20,000 random names, inserted then printed", "random", random_names, runs, floors, programs)
 
     for size in (64 * MiB, 128 * MiB, 256 * MiB):
         title = f"one name of {size // MiB} MiB, inserted, printed, then removed at the end"
-        wall, peak, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors, options.against)
-        print(f"    {wall / (size / MiB) * 1000:.2f} ms per MiB of name")
-        floors.check(peak < size + 8 * MiB, f"peak memory the name and {(peak - size) / MiB:.1f} MiB, under 8 MiB")
-    counted = {}
-    for size in (4 * MiB, 8 * MiB, 16 * MiB):
-        sample = WORK / f"huge-{size // MiB}.in"
-        one_name(size)(sample)
-        counted[size], _ = callgrind(sample)
-        sample.unlink()
-        print(f"    {size // MiB} MiB name: {counted[size]:,} instructions, {counted[size] / size:.2f} per byte")
-    per_byte = [counted[size] / size for size in counted]
-    floors.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
+        # The smallest one is timed with both libraries.
+        timed_here = {**programs, "libc++": built["libc++"]} if size == 64 * MiB else programs
+        measured, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors, timed_here)
+        print(f"    {measured['libstdc++'].wall / (size / MiB) * 1000:.2f} ms per MiB of name")
+        for library in (label for label in measured if label in BUILDS):
+            peak = measured[library].peak
+            floors.check(peak < size + 8 * MiB,
+                         f"{library}: peak memory the name and {(peak - size) / MiB:.1f} MiB, under 8 MiB")
 
-    _, _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices, runs, floors)
-    floors.check(writes == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
+    for library, program in built.items():
+        print(f"{library}: instructions for one name, inserted, printed, then removed at the end")
+        per_byte = []
+        for size in (4 * MiB, 8 * MiB, 16 * MiB):
+            sample = WORK / f"huge-{size // MiB}.in"
+            one_name(size)(sample)
+            instructions, _ = callgrind(sample, program)
+            sample.unlink()
+            per_byte.append(instructions / size)
+            print(f"    {size // MiB} MiB name: {instructions:,} instructions, {per_byte[-1]:.2f} per byte")
+        floors.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
+        floors.check(max(per_byte) <= 24, "at most 24 instructions per byte of name")
 
-    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, floors)
+    _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices, runs, floors, programs)
+    floors.check(writes["libstdc++"] == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
+
+    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, floors, programs)
     before = None
     for count in (1_250, 2_500, 5_000):
         sample = WORK / f"ascending-{count}.in"
         ascending(count)(sample)
-        instructions, made = callgrind(sample)
+        instructions, made = callgrind(sample, built["libstdc++"])
         sample.unlink()
         want = count * (count - 1) // 2
         print(f"    {count:,} names: {made:,} name comparisons, n(n-1)/2 = {want:,};"
