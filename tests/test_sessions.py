@@ -41,7 +41,7 @@ def memcheck(request: pytest.FixtureRequest) -> list:
     if request.config.option.sanitized or request.config.option.cross:
         pytest.skip("valgrind checks a native program without the sanitizers")
     return [shutil.which("valgrind") or "valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
-            "--show-leak-kinds=all", "--errors-for-leak-kinds=all", f"--suppressions={HERE / 'memcheck.supp'}"]
+            "--show-leak-kinds=all", "--errors-for-leak-kinds=all"]
 
 
 @pytest.mark.parametrize("case", CASES + WINDOWS_CASES, ids=lambda case: case.stem)
