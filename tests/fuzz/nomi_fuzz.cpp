@@ -3,15 +3,13 @@
 // The program is built into this target unchanged, with its main renamed, and
 // the sanitizers judge each run: a crash, an invalid access, undefined
 // behaviour, a leak or a run that does not end is a fault.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
-#include "console.h"
+#include "battuta.h"
 #include "lista.h"
 
 int nomi_main();
@@ -26,24 +24,6 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize quanti) override { return quanti; }
 };
 
-// The input of a run, handed over a piece at a time.
-struct Ingresso {
-    const char* dati = nullptr;  // the bytes still to hand over
-    std::size_t quanti = 0;      // how many they are
-    std::size_t passo = 0;       // the most that one read hands over
-    bool guasto = false;         // whether the input ends in a failed read rather than its end
-} ingresso;                      // the input of the run going on
-
-// Serves one read of the input.
-std::ptrdiff_t Servi(char* dove, std::size_t quanti) {
-    if (ingresso.quanti == 0) return ingresso.guasto ? -1 : 0;
-    const std::size_t pezzo = std::min({quanti, ingresso.passo, ingresso.quanti});
-    std::memcpy(dove, ingresso.dati, pezzo);
-    ingresso.dati += pezzo;
-    ingresso.quanti -= pezzo;
-    return static_cast<std::ptrdiff_t>(pezzo);
-}
-
 }  // namespace
 
 // The last byte of each input tells how its other bytes come: in pieces of
@@ -52,8 +32,8 @@ std::ptrdiff_t Servi(char* dove, std::size_t quanti) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
     if (quanti == 0) return 0;
     const std::uint8_t modo = dati[quanti - 1];
-    ingresso = {reinterpret_cast<const char*>(dati), quanti - 1, std::size_t{1} << (modo >> 4), (modo & 1) != 0};
-    LeggiDa(Servi);
+    Digita(std::string(reinterpret_cast<const char*>(dati), quanti - 1), std::size_t{1} << (modo >> 4),
+           (modo & 1) != 0);
     Scarico uscita;
     std::streambuf* const vecchiaUscita = std::cout.rdbuf(&uscita);
     std::streambuf* const vecchioErrore = std::cerr.rdbuf(&uscita);
@@ -62,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     std::cerr.rdbuf(vecchioErrore);
     // Every input ends the program, by choice 5 or by running out, with the
     // list emptied; a read error is owned up to, and only one that happened.
-    if (stato != 0 && !(stato == 1 && ingresso.guasto && ingresso.quanti == 0)) std::abort();
+    if (stato != 0 && !(stato == 1 && battuta.guasto && battuta.fini > 0)) std::abort();
     if (testa != nullptr) std::abort();
     return 0;
 }
