@@ -1,38 +1,26 @@
 // The console dialogue: prompts and lines out, tokens in.
+//
+// Standard input is read through the system's own call, which hands over
+// what there is: a line from a terminal, what a pipe holds, the next bytes of
+// a file. The C and C++ libraries' reads tell a failed read from the end only
+// on some platforms, and some wait to fill their whole count. Output goes out
+// through the system's call too, each text in one call where it can: the C
+// and C++ streams cut a long line wherever their buffers end, and cost more
+// than the rest of the dialogue.
 #include "console.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdio>
+#include <cstddef>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <list>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "misure.h"
+#include "piattaforma.h"
 
 namespace {
-
-// Reads standard input through the system's own call, which hands over what
-// there is: a line from a terminal, what a pipe holds, the next bytes of a
-// file. The C and C++ libraries' reads tell a failed read from the end only on
-// some platforms, and some wait to fill their whole count. A read that a
-// signal interrupts is made again. On Windows the call keeps the text mode:
-// CR LF comes in as LF, and a Ctrl-Z byte ends the input.
-std::ptrdiff_t LeggiDescrittore(char* dove, std::size_t quanti) {
-    for (;;) {
-#ifdef _WIN32
-        const int letti = _read(0, dove, static_cast<unsigned>(quanti));
-#else
-        const ssize_t letti = read(0, dove, quanti);
-#endif
-        if (letti >= 0 || errno != EINTR) return letti;
-    }
-}
 
 // Whitespace is these six bytes and no others: every other byte, the zero
 // byte and the bytes from 128 up included, belongs to a token.
@@ -48,23 +36,30 @@ enum class Stato { aperto, finito, guasto };
 // The input as the reads bring it. The bytes from presi to fine are read and
 // not yet taken; a token that runs on past fine waits at the front of the
 // buffer for the rest of it, until it fills half the buffer.
-constexpr std::size_t misuraLettura = std::size_t{64} << 10;
 char lettura[misuraLettura];
-char* presi = lettura;           // the next byte to take
-char* fine = lettura;            // the end of what was read
-Stato stato = Stato::aperto;     // whether more can come
-Fonte fonte = LeggiDescrittore;  // where it comes from
+char* presi = lettura;        // the next byte to take
+char* fine = lettura;         // the end of what was read
+Stato stato = Stato::aperto;  // whether more can come
+
+// What Guarda shows at the end of the input.
+constexpr int nessuno = -1;
+
+// Whether a prompt or a line failed to go out whole.
+bool uscitaGuasta = false;
 
 // Reads more of the input behind the bytes not yet taken, which move to the
-// front of the buffer first; false when nothing came. Once the input has ended
-// or failed, nothing more is read from it.
+// front of the buffer first; false when nothing came. A read that a signal
+// interrupts is made again. Once the input has ended or failed, nothing more
+// is read from it.
 bool Leggi() {
     if (stato != Stato::aperto) return false;
     const std::size_t attesi = fine - presi;
     if (presi != lettura) std::memmove(lettura, presi, attesi);
     presi = lettura;
     fine = lettura + attesi;
-    const std::ptrdiff_t letti = fonte(fine, misuraLettura - attesi);
+    std::ptrdiff_t letti = 0;
+    do letti = LeggiIngresso(fine, misuraLettura - attesi);
+    while (letti < 0 && errno == EINTR);
     if (letti <= 0) {
         stato = letti == 0 ? Stato::finito : Stato::guasto;
         return false;
@@ -73,8 +68,8 @@ bool Leggi() {
     return true;
 }
 
-// The next byte of the input, left where it is, or EOF at the end.
-int Guarda() { return presi != fine || Leggi() ? static_cast<unsigned char>(*presi) : EOF; }
+// The next byte of the input, left where it is, or nessuno at the end.
+int Guarda() { return presi != fine || Leggi() ? static_cast<unsigned char>(*presi) : nessuno; }
 
 // Takes the byte that Guarda has just shown.
 void Prendi() { ++presi; }
@@ -104,12 +99,6 @@ std::string_view PrendiToken(Versa versa) {
 void ScartaToken() {
     PrendiToken([](std::string_view) {});
 }
-
-// A long name gathers in blocks of this size, each one allocation. A block
-// is small beside a long name, so holding one more than the name costs
-// little, and large enough that the allocator takes memory from the system
-// and gives it back a MiB at a time rather than in many small steps.
-constexpr std::size_t misuraBlocco = std::size_t{1} << 20;
 
 // A block of a long name's bytes. Its bytes are left unset when it is made:
 // only those copied in are ever read.
@@ -180,15 +169,41 @@ private:
     std::size_t pieno_ = misuraBlocco;  // how many bytes the last block holds
 };
 
+// Sends the pieces of one text out on canale, in one call where the
+// platform can take them together: after a write cut short the rest goes on,
+// and a write that a signal interrupts is made again. False when a write
+// failed, and the rest of the text was lost with it.
+bool Invia(Canale canale, std::array<std::string_view, 3> pezzi) {
+    std::size_t primo = 0;  // the first piece not yet wholly out
+    std::size_t ultimo = 0;  // one past the last piece with bytes in it
+    for (const std::string_view pezzo : pezzi)
+        if (!pezzo.empty()) pezzi[ultimo++] = pezzo;
+    while (primo < ultimo) {
+        const std::ptrdiff_t scritti = ScriviPezzi(canale, &pezzi[primo], ultimo - primo);
+        if (scritti < 0 && errno == EINTR) continue;
+        if (scritti <= 0) return false;  // a write that takes nothing would be made forever
+        auto andati = static_cast<std::size_t>(scritti);
+        for (; primo < ultimo && andati >= pezzi[primo].size(); ++primo) andati -= pezzi[primo].size();
+        if (primo < ultimo) pezzi[primo].remove_prefix(andati);
+    }
+    return true;
+}
+
 }  // namespace
 
-// Writes a prompt and flushes it, so that it shows before the program waits.
-void Chiedi(std::string_view domanda) { std::cout << domanda << std::flush; }
-
-// Writes one whole line, testo then seguito, and flushes it at its end.
-void ScriviRiga(std::string_view testo, std::string_view seguito) {
-    std::cout << testo << seguito << '\n' << std::flush;
+// Writes a prompt, which goes out at once, so that it shows before the program waits.
+void Chiedi(std::string_view domanda) {
+    if (!Invia(Canale::uscita, {domanda})) uscitaGuasta = true;
 }
+
+// Writes one whole line, testo then seguito, which goes out at its end.
+void ScriviRiga(std::string_view testo, std::string_view seguito) {
+    if (!Invia(Canale::uscita, {testo, seguito, "\n"})) uscitaGuasta = true;
+}
+
+// Writes one line on standard error. A line that cannot go out there has
+// nowhere else to go.
+void Segnala(std::string_view riga) { Invia(Canale::errore, {riga, "\n"}); }
 
 // Skips whitespace, line ends included; true when a token follows.
 bool SaltaSpazi() {
@@ -233,27 +248,22 @@ std::optional<std::int32_t> LeggiNumero() {
     return static_cast<std::int32_t>(negativo ? -valore : valore);
 }
 
-// Tells whether every read of the input worked; the end of the input is no
-// failure, a read that the system refused is.
-bool IngressoIntegro() { return stato != Stato::guasto; }
-
-// Flushes standard output; true when everything written has gone out.
-bool UscitaIntegra() { return static_cast<bool>(std::cout.flush()); }
-
-// Leaves standard input's file offset just past the last byte the program
-// took, rather than wherever its reads had got to, so that whatever reads the
-// same file next starts there. Input that cannot seek, such as a pipe or a
-// terminal, stays as it is. Not on Windows: there a text-mode read drops the
-// CR of each CR LF, so the bytes read ahead do not tell how far back to go.
-void RestituisciResto() {
-#ifndef _WIN32
-    if (fonte == LeggiDescrittore) lseek(0, -static_cast<off_t>(fine - presi), SEEK_CUR);
-#endif
-}
-
-// Reads from nuova from now on, as from a new input.
-void LeggiDa(Fonte nuova) {
-    fonte = nuova;
+// Gives standard input back the bytes read ahead and not taken, so that
+// whatever reads the same file next starts just past the last byte the
+// program took, and tells whether every read worked: the end of the input is
+// no failure, a read that the system refused is. The reader then starts
+// afresh, as a dialogue run again would.
+bool ChiudiIngresso() {
+    if (fine != presi) ArretraIngresso(fine - presi);
+    const bool integro = stato != Stato::guasto;
     presi = fine = lettura;
     stato = Stato::aperto;
+    return integro;
+}
+
+// Tells whether every prompt and line went out whole since the last call.
+bool ChiudiUscita() {
+    const bool integra = !uscitaGuasta;
+    uscitaGuasta = false;
+    return integra;
 }

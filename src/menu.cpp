@@ -1,6 +1,5 @@
 // The program's entry: the menu loop.
 #include <cstdint>
-#include <iostream>
 #include <new>
 #include <string_view>
 
@@ -36,8 +35,8 @@ std::int32_t LeggiScelta() {
 }
 
 // Reports a failure on standard error as one line and gives the exit status.
-int Fallisci(const char* riga) {
-    std::cerr << riga << std::flush;
+int Fallisci(std::string_view riga) {
+    Segnala(riga);
     return 1;
 }
 
@@ -72,10 +71,11 @@ bool Dialoga() {
 // whatever went wrong on its way.
 int main() {
     const bool memoriaBastata = Dialoga();
-    RestituisciResto();
-    if (!memoriaBastata) return Fallisci("nomi: memoria esaurita\n");
+    const bool ingressoIntegro = ChiudiIngresso();
+    const bool uscitaIntegra = ChiudiUscita();
+    if (!memoriaBastata) return Fallisci("nomi: memoria esaurita");
     int stato = 0;
-    if (!IngressoIntegro()) stato = Fallisci("nomi: errore di lettura, il resto dell'ingresso e' andato perso\n");
-    if (!UscitaIntegra()) stato = Fallisci("nomi: errore di scrittura, parte del testo e' andata persa\n");
+    if (!ingressoIntegro) stato = Fallisci("nomi: errore di lettura, il resto dell'ingresso e' andato perso");
+    if (!uscitaIntegra) stato = Fallisci("nomi: errore di scrittura, parte del testo e' andata persa");
     return stato;
 }

@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import PROMPTS, Program, check
+from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, PROMPTS, REMOVED, Program, Repeat, Stream, check
 
 HERE = Path(__file__).resolve().parent
 FOLDER = HERE / "sessions"
@@ -58,14 +58,37 @@ def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> N
     check(result, nomi.lines(out), status)
 
 
+def writes(nomi: Program, log: Path, stdin, expect=None) -> int:
+    """Runs the program under strace and counts its writes to standard output."""
+    result = nomi.run(stdin, expect=expect, before=["strace", "-f", "-qq", "-e", "trace=write,writev", "-o", str(log)])
+    if expect is not None:
+        check(result)
+    return len(re.findall(rb"^(?:\d+ +)?writev?\(1,", log.read_bytes(), re.M))
+
+
+def lines_and_prompts(out: bytes) -> int:
+    """How many lines and prompts a text holds."""
+    return out.count(b"\n") + sum(out.count(prompt) for prompt in PROMPTS)
+
+
 @pytest.mark.not_in("cross", reason="strace follows Linux programs")
 @pytest.mark.parametrize("case", CASES, ids=lambda case: case.stem)
 def test_one_write_per_line_and_prompt(nomi: Program, case: Path, tmp_path: Path) -> None:
     """Every line and every prompt goes out in a write of its own as soon as it is complete,
     so that a person sees each one before the program waits or goes on."""
-    log = tmp_path / "strace.log"
-    nomi.run(case.read_bytes(), before=["strace", "-f", "-qq", "-e", "trace=write,writev", "-o", str(log)])
-    writes = re.findall(rb"^(?:\d+ +)?writev?\(1,", log.read_bytes(), re.M)
     out, _ = expected(case)
-    want = out.count(b"\n") + sum(out.count(prompt) for prompt in PROMPTS)
-    assert len(writes) == want, f"{len(writes)} writes to standard output for {want} lines and prompts"
+    made, want = writes(nomi, tmp_path / "strace.log", case.read_bytes()), lines_and_prompts(out)
+    assert made == want, f"{made} writes to standard output for {want} lines and prompts"
+
+
+@pytest.mark.not_in("cross", reason="strace follows Linux programs")
+@pytest.mark.parametrize("size", [1 << 20, 256 << 20], ids=["1 MiB", "256 MiB"])
+def test_one_write_for_a_line_of_any_length(nomi: Program, size: int, tmp_path: Path) -> None:
+    """A line far longer than any buffer goes out in one write too: a name listed, then reported
+    as choice 5 removes it."""
+    name = Repeat(b"n", size)
+    text = [MENU, INSERT, MENU, HEADER, b"\n", FOOTER, MENU, REMOVED, b"\n", EMPTY]
+    made = writes(nomi, tmp_path / "strace.log", Stream([b"1 ", name, b" 3 5"]),
+                  expect=text[:4] + [name] + text[4:8] + [name] + text[8:])
+    want = sum(map(lines_and_prompts, text))
+    assert made == want, f"{made} writes to standard output for {want} lines and prompts"

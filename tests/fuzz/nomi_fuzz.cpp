@@ -6,43 +6,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
-#include "battuta.h"
+#include "finta.h"
 #include "lista.h"
 
 int nomi_main();
 
-namespace {
-
-// Takes every byte written and keeps none: a short input can ask for a long
-// output (print a long list many times), and nothing here reads it.
-class Scarico : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize quanti) override { return quanti; }
-};
-
-}  // namespace
-
-// The last byte of each input tells how its other bytes come: in pieces of
-// 2 to the power of its high four bits, and ended by a failed read when its
-// low bit is set.
+// The last byte of each input tells how its other bytes come and how the
+// writes go: its high four bits, as a power of two, the most that one read
+// hands over and, when bit 1 is set, the most that one write takes; bit 2
+// interrupts every read and write once, bit 3 makes the fifth write fail,
+// and bit 0 ends the input with a failed read.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
     if (quanti == 0) return 0;
     const std::uint8_t modo = dati[quanti - 1];
-    Digita(std::string(reinterpret_cast<const char*>(dati), quanti - 1), std::size_t{1} << (modo >> 4),
-           (modo & 1) != 0);
-    Scarico uscita;
-    std::streambuf* const vecchiaUscita = std::cout.rdbuf(&uscita);
-    std::streambuf* const vecchioErrore = std::cerr.rdbuf(&uscita);
+    const std::size_t passo = std::size_t{1} << (modo >> 4);
+    Digita(std::string(reinterpret_cast<const char*>(dati), quanti - 1), passo, (modo & 1) != 0);
+    Pulisci();
+    battuta.interrotta = uscita.interrotta = (modo & 4) != 0;
+    if ((modo & 2) != 0) uscita.passo = passo;
+    if ((modo & 8) != 0) uscita.guasta = 5;
     const int stato = nomi_main();
-    std::cout.rdbuf(vecchiaUscita);
-    std::cerr.rdbuf(vecchioErrore);
     // Every input ends the program, by choice 5 or by running out, with the
-    // list emptied; a read error is owned up to, and only one that happened.
-    if (stato != 0 && !(stato == 1 && battuta.guasto && battuta.fini > 0)) std::abort();
+    // list emptied; a failed read or write is owned up to, and only one that
+    // happened.
+    const bool guasto = (battuta.guasto && battuta.fini > 0) || (uscita.guasta != 0 && uscita.chiamate >= uscita.guasta);
+    if (stato != 0 && !(stato == 1 && guasto)) std::abort();
+    if (guasto && stato == 0) std::abort();
     if (testa != nullptr) std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
-// Unit tests of the console reads: tokens, whitespace, numbers and the end of input.
+// Unit tests of the console: tokens, whitespace, numbers and the end of input
+// on the way in; prompts, lines and the writes they take on the way out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "allocazioni.h"
 #include "console.h"
 #include "dialogo.h"
+#include "misure.h"
 
 namespace {
 
@@ -22,9 +25,9 @@ using Console = Dialogo;
 // split between reads.
 class ConsoleAPezzi : public Dialogo, public ::testing::WithParamInterface<std::size_t> {};
 
-INSTANTIATE_TEST_SUITE_P(Letture, ConsoleAPezzi, ::testing::Values(std::numeric_limits<std::size_t>::max(), 1, 3),
+INSTANTIATE_TEST_SUITE_P(Letture, ConsoleAPezzi, ::testing::Values(senzaLimite, 1, 3),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return info.param == std::numeric_limits<std::size_t>::max()
+                             return info.param == senzaLimite
                                         ? std::string("Intera")
                                         : "APezziDi" + std::to_string(info.param);
                          });
@@ -75,25 +78,60 @@ std::string Lungo(std::size_t lunghezza) {
     return nome;
 }
 
+// Reads the name that follows prima in testo, handed over passo bytes at a
+// time, and checks it against atteso and what follows it against resto.
+void LeggeIlNome(const std::string& prima, const std::string& atteso, const std::string& dopo, std::size_t passo,
+                 const std::string& resto) {
+    Digita(prima + atteso + dopo, passo);
+    const std::string nome = LeggiNome();
+    const auto diversi = std::mismatch(nome.begin(), nome.end(), atteso.begin(), atteso.end());
+    EXPECT_TRUE(nome == atteso) << "a name of " << atteso.size() << " bytes after " << prima.size() << ", handed over "
+                                << passo << " at a time, came back with " << nome.size()
+                                << ", the first wrong byte at " << (diversi.first - nome.begin());
+    EXPECT_EQ(Dialogo::Resto(), resto) << "after a name of " << atteso.size() << " bytes";
+}
+
 TEST_F(Console, LongNamesAreReadByteForByte) {
-    // Lengths on either side of the sizes that a reader might gather bytes in:
-    // half its buffer and the whole of it, and each block of 1 MiB, handed
-    // over whole or in pieces that fall across both.
-    constexpr std::size_t lettura = std::size_t{64} << 10;
-    constexpr std::size_t blocco = std::size_t{1} << 20;
-    for (const std::size_t passo : {std::numeric_limits<std::size_t>::max(), std::size_t{4096}, std::size_t{1000}}) {
+    // Lengths on either side of the sizes that the reader gathers bytes in:
+    // half its buffer and the whole of it, and each block, handed over whole
+    // or in pieces that fall across both.
+    constexpr std::size_t lettura = misuraLettura;
+    constexpr std::size_t blocco = misuraBlocco;
+    for (const std::size_t passo : {senzaLimite, lettura / 16 + 1, lettura / 64 + 3}) {
         for (const std::size_t lunghezza :
              {lettura / 2 - 1, lettura / 2, lettura / 2 + 1, lettura - 1, lettura, lettura + 1, blocco - 1, blocco,
-              blocco + 1, blocco + lettura / 2 + 1, 2 * blocco + 1, 3 * blocco - 1, 4 * blocco, 4 * blocco + 1}) {
-            const std::string atteso = Lungo(lunghezza);
-            Digita(" \n" + atteso + "\tcoda", passo);
-            const std::string nome = LeggiNome();
-            const auto diversi = std::mismatch(nome.begin(), nome.end(), atteso.begin(), atteso.end());
-            EXPECT_TRUE(nome == atteso) << "a name of " << lunghezza << " bytes, handed over " << passo
-                                        << " at a time, came back with " << nome.size() << ", the first wrong byte at "
-                                        << (diversi.first - nome.begin());
-            EXPECT_EQ(Resto(), "coda ") << "after a name of " << lunghezza << " bytes";
-        }
+              blocco + 1, blocco + lettura / 2 + 1, 2 * blocco + 1, 3 * blocco - 1, 4 * blocco, 4 * blocco + 1})
+            LeggeIlNome(" \n", Lungo(lunghezza), "\tcoda", passo, "coda ");
+    }
+}
+
+TEST_P(ConsoleAPezzi, ANameEndingWhereAReadEndsIsWhole) {
+    // Once a long name's first bytes are handed to the blocks, the next read
+    // starts afresh at the front of the buffer; the name may end right there,
+    // at a blank or at the end of the input, whether the reads fill the
+    // buffer or come a few bytes at a time.
+    for (std::size_t lunghezza = misuraLettura / 2 - 2; lunghezza <= 2 * misuraLettura + 2; ++lunghezza) {
+        // Every length near a multiple of half the buffer, after the two bytes in front.
+        const std::size_t dentro = (lunghezza + 2) % (misuraLettura / 2);
+        if (dentro > 3 && dentro < misuraLettura / 2 - 3) continue;
+        const std::string nome = Lungo(lunghezza);
+        LeggeIlNome(" \n", nome, " 1 Zed", GetParam(), "1 Zed ");
+        LeggeIlNome(" \n", nome, "", GetParam(), "");
+    }
+}
+
+TEST_F(Console, ANameThatFitsInTheBufferTakesNoBlock) {
+    // Only a name longer than half the buffer gathers in blocks: a shorter
+    // one is made straight from the buffer, in the name's own allocation.
+    for (const std::size_t lunghezza : {std::size_t{5}, misuraLettura / 4, misuraLettura / 2}) {
+        const std::string atteso = Lungo(lunghezza);
+        Digita(atteso + " coda");
+        const std::size_t prima = Allocazioni();
+        const std::string nome = LeggiNome();
+        const std::size_t perLeggere = Allocazioni() - prima;
+        const std::string copia = nome;
+        EXPECT_EQ(perLeggere, Allocazioni() - prima - perLeggere) << "a name of " << lunghezza << " bytes";
+        EXPECT_EQ(copia, atteso);
     }
 }
 
@@ -148,15 +186,60 @@ TEST_F(Console, TheEndOfInputStaysTheEndAndAFailedReadIsToldApart) {
         {"", false, ""}, {"", true, ""}, {"Anna", false, "Anna"}, {"Anna", true, "Anna"}, {"  Anna  ", true, "Anna"},
     };
     for (const auto& caso : casi) {
-        Digita(caso.testo, std::numeric_limits<std::size_t>::max(), caso.guasto);
+        Digita(caso.testo, senzaLimite, caso.guasto);
         // The name, then what every read gives once the input has ended.
         const std::string nome = LeggiNome();
         const std::string dopo = LeggiNome();
         const bool altro = SaltaSpazi();
         const std::optional<std::int32_t> numero = LeggiNumero();
-        EXPECT_EQ(std::make_tuple(nome, dopo, altro, numero, IngressoIntegro()),
+        EXPECT_EQ(std::make_tuple(nome, dopo, altro, numero, ChiudiIngresso()),
                   std::make_tuple(caso.nome, std::string(), false, std::optional<std::int32_t>(), !caso.guasto))
             << caso.testo << (caso.guasto ? ", then a failed read" : ", then the end");
+    }
+}
+
+TEST_F(Console, AReadThatASignalInterruptsIsMadeAgain) {
+    Digita(" Anna\n 3 ");
+    battuta.interrotta = true;
+    EXPECT_EQ(LeggiNome(), "Anna");
+    EXPECT_EQ(LeggiNumero(), 3);
+    EXPECT_EQ(LeggiNome(), "");
+    EXPECT_TRUE(ChiudiIngresso());
+}
+
+TEST_F(Console, EachPromptAndLineGoesOutWholeInOneWrite) {
+    // A prompt, a line in two parts and a line alone, with the system's
+    // writes taking all, cutting each one short, being interrupted once
+    // each, or failing once midway through a line: what a failed write did
+    // not take is lost, the next line goes out, and the failure is told.
+    const std::string tutto = "Nome da inserire: Nome eliminato: Anna\nLista vuota\n";
+    const struct {
+        const char* come;
+        std::size_t passo;
+        bool interrotta;
+        std::size_t guasta;
+        std::string testo;  // what went out
+        std::size_t scritture;
+        bool integra;
+    } casi[] = {
+        {"whole", senzaLimite, false, 0, tutto, 3, true},
+        {"a byte at a time", 1, false, 0, tutto, tutto.size(), true},
+        {"cut short", 7, false, 0, tutto, 3 + 3 + 2, true},
+        {"interrupted", senzaLimite, true, 0, tutto, 3, true},
+        {"failing midway", 7, false, 5, "Nome da inserire: Nome el" "Lista vuota\n", 3 + 1 + 2, false},
+    };
+    for (const auto& caso : casi) {
+        Pulisci();
+        uscita.passo = caso.passo;
+        uscita.interrotta = caso.interrotta;
+        uscita.guasta = caso.guasta;
+        Chiedi("Nome da inserire: ");
+        ScriviRiga("Nome eliminato: ", "Anna");
+        ScriviRiga("Lista vuota");
+        EXPECT_EQ(uscita.testo, caso.testo) << caso.come;
+        EXPECT_EQ(uscita.scritture, caso.scritture) << caso.come;
+        EXPECT_EQ(ChiudiUscita(), caso.integra) << caso.come;
+        EXPECT_TRUE(ChiudiUscita()) << caso.come << ": a failure is told once";
     }
 }
 

@@ -1,35 +1,34 @@
-// A test fixture that types the input and reads back what was written:
-// standard output goes to a string, and the input is typed with Digita.
+// A test fixture that types the input and reads back what was written: the
+// input is typed with Digita, and standard output is kept by the system's
+// calls that the tests play.
 #ifndef NOMI_TESTS_DIALOGO_H
 #define NOMI_TESTS_DIALOGO_H
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <iostream>
-#include <sstream>
 #include <string>
 
-#include "battuta.h"
+#include "console.h"
+#include "finta.h"
 
-// Standard output on a string, and the input typed by the test, for the
-// length of one test.
+// An empty input and empty channels at the start of each test.
 class Dialogo : public ::testing::Test {
 protected:
     void SetUp() override {
-        vecchiaUscita_ = std::cout.rdbuf(&uscita_);
+        Pulisci();
         Digita("");
+        ChiudiUscita();
     }
 
-    void TearDown() override { std::cout.rdbuf(vecchiaUscita_); }
-
-    // Returns what was written since the last call.
-    std::string Uscita() {
-        std::string testo = uscita_.str();
-        uscita_.str("");
+    // Returns what was written on standard output since the last call.
+    static std::string Uscita() {
+        std::string testo = uscita.testo;
+        uscita.testo.clear();
         return testo;
     }
 
+public:
     // Returns the tokens still unread, each followed by one blank.
     static std::string Resto() {
         std::string resto;
@@ -37,12 +36,9 @@ protected:
         return resto;
     }
 
+protected:
     // Returns how many reads the input has served since it was typed.
     static std::size_t Letture() { return battuta.letture; }
-
-private:
-    std::stringbuf uscita_;                    // what the code under test writes
-    std::streambuf* vecchiaUscita_ = nullptr;  // standard output's own buffer, put back at the end
 };
 
 #endif

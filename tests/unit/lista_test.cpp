@@ -1,8 +1,7 @@
-// Unit tests of the list operations, talking to them through the standard streams.
+// Unit tests of the list operations, talking to them through the console.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <iostream>
 #include <limits>
 #include <new>
 #include <string>
@@ -203,13 +202,6 @@ TEST_F(Lista, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
     EXPECT_EQ(Uscita(), "Lista vuota\n");
 }
 
-// Takes every byte written and keeps none, so that writing allocates nothing.
-class Scarico : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char* /*testo*/, std::streamsize quanti) override { return quanti; }
-};
-
 TEST_F(Lista, ANameThatMemoryCannotHoldLeavesTheListAsItWas) {
     // A node is linked in only once its name is whole, and the token read to
     // delete a name is no node at all.
@@ -222,8 +214,6 @@ TEST_F(Lista, ANameThatMemoryCannotHoldLeavesTheListAsItWas) {
 }
 
 TEST_F(Lista, RemovingNamesGivesBackEveryBlockThatInsertingThemTook) {
-    Scarico scarico;
-    std::streambuf* const uscita = std::cout.rdbuf(&scarico);
     const std::string lungo(100, 'L');  // too long to be kept inside the string itself
     const std::string giro = "Bruno Carla " + lungo + " " + lungo + " ";
     Digita(giro + giro);
@@ -246,7 +236,6 @@ TEST_F(Lista, RemovingNamesGivesBackEveryBlockThatInsertingThemTook) {
         SvuotaLista();
         svuotata = BlocchiVivi();
     }
-    std::cout.rdbuf(uscita);
     EXPECT_GE(due - vuota, 2U) << "a node for each name";
     EXPECT_GE(tre - due, 2U) << "a node and the bytes of the long name";
     EXPECT_EQ(eliminato, due) << "Elimina gives back what Inserisci took";

@@ -4,51 +4,17 @@
 // standard error and status 1, the list whole, and nothing else held.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <iostream>
 #include <string>
 
 #include "allocazioni.h"
 #include "dialogo.h"
 #include "lista.h"
+#include "misure.h"
 
 int nomi_main();
 
 namespace {
-
-// Keeps what is written in room set aside beforehand, so that writing takes
-// no memory while a run's allocations are counted; what does not fit is lost
-// and noted.
-class Nastro : public std::streambuf {
-public:
-    explicit Nastro(std::size_t capienza) { testo_.reserve(capienza); }
-
-    // Returns what was written.
-    [[nodiscard]] const std::string& Testo() const { return testo_; }
-
-    // Tells whether something written did not fit.
-    [[nodiscard]] bool Traboccato() const { return traboccato_; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char carattere = traits_type::to_char_type(c);
-        xsputn(&carattere, 1);
-        return c;
-    }
-
-    std::streamsize xsputn(const char* testo, std::streamsize quanti) override {
-        const auto entra = std::min(static_cast<std::size_t>(quanti), testo_.capacity() - testo_.size());
-        testo_.append(testo, entra);
-        traboccato_ = traboccato_ || entra < static_cast<std::size_t>(quanti);
-        return quanti;
-    }
-
-private:
-    std::string testo_;        // what was written, within the room set aside
-    bool traboccato_ = false;  // whether something did not fit
-};
 
 // How one run of the program went.
 struct Esito {
@@ -65,26 +31,21 @@ protected:
     // (none when 0), then empties the list it left.
     static Esito Esegui(const std::string& ingresso, std::size_t rifiutata) {
         Digita(ingresso);
-        Nastro uscita(std::size_t{8} << 20);
-        Nastro errore(1024);
+        Pulisci();
         Esito esito;
-        std::streambuf* const vecchiaUscita = std::cout.rdbuf(&uscita);
-        std::streambuf* const vecchioErrore = std::cerr.rdbuf(&errore);
         const std::size_t vivi = BlocchiVivi();
         const std::size_t prima = Allocazioni();
         RifiutaLa(rifiutata == 0 ? 0 : prima + rifiutata);
         esito.stato = nomi_main();
         RifiutaLa(0);
         esito.allocazioni = Allocazioni() - prima;
-        const std::size_t scritto = uscita.Testo().size();
+        const std::size_t scritto = uscita.testo.size();
         EXPECT_TRUE(Ordinata()) << "the list left is out of order";
         SvuotaLista();
         esito.trattenuti = BlocchiVivi() - vivi;
-        std::cout.rdbuf(vecchiaUscita);
-        std::cerr.rdbuf(vecchioErrore);
-        EXPECT_FALSE(uscita.Traboccato() || errore.Traboccato());
-        esito.uscita = uscita.Testo().substr(0, scritto);
-        esito.errore = errore.Testo();
+        EXPECT_FALSE(uscita.traboccato || errore.traboccato);
+        esito.uscita = uscita.testo.substr(0, scritto);
+        esito.errore = errore.testo;
         return esito;
     }
 
@@ -111,8 +72,8 @@ TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramSoundly) {
     // Names too long to be kept inside a string itself, a name longer than
     // the reader's buffer and one longer than a block, deleted by typing it,
     // the list emptied and filled again, and an input that ends at a prompt.
-    const std::string lungo(std::size_t{40} << 10, 'L');
-    const std::string enorme((std::size_t{1} << 20) + 100, 'E');
+    const std::string lungo(misuraLettura / 2 + misuraLettura / 8, 'L');
+    const std::string enorme(misuraBlocco + 100, 'E');
     const std::string sessioni[] = {
         "1 Rossi 1 Bianchi 3 2 Verdi 5",
         "1 Bartolomeo-Massimiliano 1 Alfa 3 2 Alfa 4 1 Gamma-Gamma-Gamma-Gamma 3 5",

@@ -1,0 +1,69 @@
+// The system's own calls on the standard channels: POSIX's, or the
+// Microsoft C library's on Windows, where the channels are in text mode, so
+// that CR LF comes in as LF and Ctrl-Z ends the input, and each line feed
+// goes out as CR LF.
+#include "piattaforma.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The descriptor of a channel.
+int Descrittore(Canale canale) { return canale == Canale::uscita ? 1 : 2; }
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
+    return _read(0, dove, static_cast<unsigned>(std::min<std::size_t>(quanti, INT_MAX)));
+}
+
+// There is no gathering write: pieces that fit in a small buffer go out
+// together from it, and a piece too long for it goes out alone from where it
+// lies, so that a long name is never copied.
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+    char insieme[4096];
+    std::size_t pieno = 0;
+    for (std::size_t i = 0; i < quanti && pezzi[i].size() <= sizeof insieme - pieno; ++i) {
+        std::memcpy(insieme + pieno, pezzi[i].data(), pezzi[i].size());
+        pieno += pezzi[i].size();
+    }
+    if (pieno > 0 || quanti == 0) return _write(Descrittore(canale), insieme, static_cast<unsigned>(pieno));
+    // The first piece is too long for the buffer.
+    const unsigned parte = static_cast<unsigned>(std::min<std::size_t>(pezzi[0].size(), INT_MAX));
+    return _write(Descrittore(canale), pezzi[0].data(), parte);
+}
+
+// A text-mode read drops the CR of each CR LF, so the bytes read ahead do not
+// tell how far back to go: the offset stays where the reads left it.
+void ArretraIngresso(std::size_t /*quanti*/) {}
+
+#else
+
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) { return read(0, dove, quanti); }
+
+// Pieces past the few that one text has are left to a further call, as if
+// the write had been cut short.
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+    iovec vettore[4];
+    const std::size_t usati = std::min(quanti, std::size(vettore));
+    for (std::size_t i = 0; i < usati; ++i)
+        vettore[i] = {const_cast<char*>(pezzi[i].data()), pezzi[i].size()};  // writev never writes to them
+    return writev(Descrittore(canale), vettore, static_cast<int>(usati));
+}
+
+// Input that cannot seek, such as a pipe or a terminal, stays as it is.
+void ArretraIngresso(std::size_t quanti) { lseek(0, -static_cast<off_t>(quanti), SEEK_CUR); }
+
+#endif

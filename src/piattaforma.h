@@ -1,0 +1,28 @@
+// The system's own calls on the standard channels, the only place where one
+// platform differs from another: a read of standard input, a gathering write,
+// and a move of standard input's offset.
+#ifndef NOMI_PIATTAFORMA_H
+#define NOMI_PIATTAFORMA_H
+
+#include <cstddef>
+#include <string_view>
+
+// The channels that the program writes on.
+enum class Canale { uscita, errore };
+
+// Reads at most quanti bytes of standard input into dove, handing over what
+// there is without waiting to fill the space. Returns how many bytes came, 0
+// at the end of the input, or -1 when the read failed, with errno telling why.
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti);
+
+// Writes the quanti pieces from pezzi on canale, one after the other, in a
+// single call where the platform has one for them. Returns how many bytes
+// went out, which may be fewer than the pieces hold, or -1 when the write
+// failed, with errno telling why.
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti);
+
+// Moves standard input's offset back by quanti bytes, where the input can
+// seek and its bytes came in as they stand.
+void ArretraIngresso(std::size_t quanti);
+
+#endif
