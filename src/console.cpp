@@ -174,17 +174,17 @@ private:
 // and a write that a signal interrupts is made again. False when a write
 // failed, and the rest of the text was lost with it.
 bool Invia(Canale canale, std::array<std::string_view, 3> pezzi) {
-    std::size_t primo = 0;  // the first piece not yet wholly out
-    std::size_t ultimo = 0;  // one past the last piece with bytes in it
-    for (const std::string_view pezzo : pezzi)
-        if (!pezzo.empty()) pezzi[ultimo++] = pezzo;
-    while (primo < ultimo) {
-        const std::ptrdiff_t scritti = ScriviPezzi(canale, &pezzi[primo], ultimo - primo);
+    // Empty pieces are left out, so that a write that takes nothing is a fault.
+    std::string_view* primo = pezzi.data();  // the first piece not yet wholly out
+    std::string_view* const ultimo =
+        std::remove_if(primo, primo + pezzi.size(), [](std::string_view pezzo) { return pezzo.empty(); });
+    while (primo != ultimo) {
+        const std::ptrdiff_t scritti = ScriviPezzi(canale, primo, ultimo - primo);
         if (scritti < 0 && errno == EINTR) continue;
         if (scritti <= 0) return false;  // a write that takes nothing would be made forever
         auto andati = static_cast<std::size_t>(scritti);
-        for (; primo < ultimo && andati >= pezzi[primo].size(); ++primo) andati -= pezzi[primo].size();
-        if (primo < ultimo) pezzi[primo].remove_prefix(andati);
+        for (; primo != ultimo && andati >= primo->size(); ++primo) andati -= primo->size();
+        if (primo != ultimo) primo->remove_prefix(andati);
     }
     return true;
 }

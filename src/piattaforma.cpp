@@ -58,8 +58,10 @@ std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) { return read(0, do
 std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
     iovec vettore[4];
     const std::size_t usati = std::min(quanti, std::size(vettore));
-    for (std::size_t i = 0; i < usati; ++i)
-        vettore[i] = {const_cast<char*>(pezzi[i].data()), pezzi[i].size()};  // writev never writes to them
+    // writev only reads the bytes, but iovec has no const form.
+    std::transform(pezzi, pezzi + usati, vettore, [](std::string_view pezzo) {
+        return iovec{const_cast<char*>(pezzo.data()), pezzo.size()};  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    });
     return writev(Descrittore(canale), vettore, static_cast<int>(usati));
 }
 

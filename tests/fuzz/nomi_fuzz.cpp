@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     // Every input ends the program, by choice 5 or by running out, with the
     // list emptied; a failed read or write is owned up to, and only one that
     // happened.
-    const bool guasto = (battuta.guasto && battuta.fini > 0) || (uscita.guasta != 0 && uscita.chiamate >= uscita.guasta);
+    const bool guasto =
+        (battuta.guasto && battuta.fini > 0) || (uscita.guasta != 0 && uscita.chiamate >= uscita.guasta);
     if (stato != 0 && !(stato == 1 && guasto)) std::abort();
     if (guasto && stato == 0) std::abort();
     if (testa != nullptr) std::abort();

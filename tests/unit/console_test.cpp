@@ -27,9 +27,8 @@ class ConsoleAPezzi : public Dialogo, public ::testing::WithParamInterface<std::
 
 INSTANTIATE_TEST_SUITE_P(Letture, ConsoleAPezzi, ::testing::Values(senzaLimite, 1, 3),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return info.param == senzaLimite
-                                        ? std::string("Intera")
-                                        : "APezziDi" + std::to_string(info.param);
+                             return info.param == senzaLimite ? std::string("Intera")
+                                                              : "APezziDi" + std::to_string(info.param);
                          });
 
 TEST_P(ConsoleAPezzi, NamesAreTokensOverSixWhitespaceBytes) {
@@ -86,8 +85,8 @@ void LeggeIlNome(const std::string& prima, const std::string& atteso, const std:
     const std::string nome = LeggiNome();
     const auto diversi = std::mismatch(nome.begin(), nome.end(), atteso.begin(), atteso.end());
     EXPECT_TRUE(nome == atteso) << "a name of " << atteso.size() << " bytes after " << prima.size() << ", handed over "
-                                << passo << " at a time, came back with " << nome.size()
-                                << ", the first wrong byte at " << (diversi.first - nome.begin());
+                                << passo << " at a time, came back with " << nome.size() << ", the first wrong byte at "
+                                << (diversi.first - nome.begin());
     EXPECT_EQ(Dialogo::Resto(), resto) << "after a name of " << atteso.size() << " bytes";
 }
 
@@ -120,6 +119,13 @@ TEST_P(ConsoleAPezzi, ANameEndingWhereAReadEndsIsWhole) {
     }
 }
 
+// Returns how many allocations a copy of testo takes.
+std::size_t AllocazioniDiUnaCopia(const std::string& testo) {
+    const std::size_t prima = Allocazioni();
+    const std::string copia(testo.data(), testo.size());
+    return Allocazioni() - prima;
+}
+
 TEST_F(Console, ANameThatFitsInTheBufferTakesNoBlock) {
     // Only a name longer than half the buffer gathers in blocks: a shorter
     // one is made straight from the buffer, in the name's own allocation.
@@ -129,9 +135,8 @@ TEST_F(Console, ANameThatFitsInTheBufferTakesNoBlock) {
         const std::size_t prima = Allocazioni();
         const std::string nome = LeggiNome();
         const std::size_t perLeggere = Allocazioni() - prima;
-        const std::string copia = nome;
-        EXPECT_EQ(perLeggere, Allocazioni() - prima - perLeggere) << "a name of " << lunghezza << " bytes";
-        EXPECT_EQ(copia, atteso);
+        EXPECT_EQ(perLeggere, AllocazioniDiUnaCopia(nome)) << "a name of " << lunghezza << " bytes";
+        EXPECT_EQ(nome, atteso);
     }
 }
 
@@ -216,17 +221,20 @@ TEST_F(Console, EachPromptAndLineGoesOutWholeInOneWrite) {
     const struct {
         const char* come;
         std::size_t passo;
-        bool interrotta;
         std::size_t guasta;
-        std::string testo;  // what went out
         std::size_t scritture;
+        std::string testo;  // what went out
+        bool interrotta;
         bool integra;
     } casi[] = {
-        {"whole", senzaLimite, false, 0, tutto, 3, true},
-        {"a byte at a time", 1, false, 0, tutto, tutto.size(), true},
-        {"cut short", 7, false, 0, tutto, 3 + 3 + 2, true},
-        {"interrupted", senzaLimite, true, 0, tutto, 3, true},
-        {"failing midway", 7, false, 5, "Nome da inserire: Nome el" "Lista vuota\n", 3 + 1 + 2, false},
+        {"whole", senzaLimite, 0, 3, tutto, false, true},
+        {"a byte at a time", 1, 0, tutto.size(), tutto, false, true},
+        {"cut short", 7, 0, 3 + 3 + 2, tutto, false, true},
+        {"interrupted", senzaLimite, 0, 3, tutto, true, true},
+        {"failing midway", 7, 5, 3 + 1 + 2,
+         "Nome da inserire: Nome el"
+         "Lista vuota\n",
+         false, false},
     };
     for (const auto& caso : casi) {
         Pulisci();

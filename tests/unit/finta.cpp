@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "console.h"
@@ -12,7 +11,7 @@ namespace {
 
 // A channel with room for stanza bytes, set aside before any test counts the
 // blocks that the program takes.
-Schermo Riservato(std::size_t stanza) {
+Schermo Riservato(std::size_t stanza) noexcept {
     Schermo schermo;
     schermo.testo.reserve(stanza);
     return schermo;
@@ -46,7 +45,7 @@ std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
         return b.guasto ? -1 : 0;
     }
     const std::size_t pezzo = std::min({quanti, b.passo, b.testo.size() - b.dato});
-    std::memcpy(dove, b.testo.data() + b.dato, pezzo);
+    std::copy_n(b.testo.data() + b.dato, pezzo, dove);
     b.dato += pezzo;
     return static_cast<std::ptrdiff_t>(pezzo);
 }

@@ -16,14 +16,14 @@ constexpr std::size_t senzaLimite = std::numeric_limits<std::size_t>::max();
 
 // What the test types, and how much of it has been handed over.
 struct Battuta {
-    std::string testo;             // the bytes of the input
+    std::string testo;                // the bytes of the input
     std::size_t passo = senzaLimite;  // the most that one read hands over
-    bool guasto = false;           // whether the input ends in a failed read rather than its end
-    bool interrotta = false;       // whether each read is interrupted by a signal once before it is served
-    std::size_t dato = 0;          // how many bytes have been handed over
-    std::size_t fini = 0;          // how many times its end has been given
-    std::size_t letture = 0;       // how many reads were served
-    bool appena = false;           // whether the last read was interrupted
+    bool guasto = false;              // whether the input ends in a failed read rather than its end
+    bool interrotta = false;          // whether each read is interrupted by a signal once before it is served
+    std::size_t dato = 0;             // how many bytes have been handed over
+    std::size_t fini = 0;             // how many times its end has been given
+    std::size_t letture = 0;          // how many reads were served
+    bool appena = false;              // whether the last read was interrupted
 };
 
 // What the program wrote on one channel, and how its writes go there.

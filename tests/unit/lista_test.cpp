@@ -29,7 +29,7 @@ protected:
     }
 
     // Inserts each name through the dialogue, and forgets what it wrote.
-    void Riempi(const Nomi& nomi) {
+    static void Riempi(const Nomi& nomi) {
         for (const std::string& nome : nomi) {
             Digita(nome);
             Inserisci();
