@@ -76,10 +76,18 @@ def one_name(size: int):
     return write
 
 
-def out_of_range_choices(path: Path) -> None:
-    """200,000 choices that each bring the menu back: out of range, signed, padded, overflowing, words."""
+def out_of_range_choices(count: int):
+    """Choices that each bring the menu back: out of range, signed, padded, overflowing, words."""
     kinds = ["0", "6", "-1", "+9", "0007", "-0", "99999999999", "-2147483649", "cinque", "2147483648"]
-    path.write_text("\n".join(kinds[i % len(kinds)] for i in range(200_000)) + "\n5\n")
+
+    def write(path: Path) -> None:
+        path.write_text("\n".join(kinds[i % len(kinds)] for i in range(count)) + "\n5\n")
+    return write
+
+
+def nothing(path: Path) -> None:
+    """No input at all: the program starts, shows the menu, and ends as at choice 5."""
+    path.write_bytes(b"")
 
 
 def ascending(count: int):
@@ -118,8 +126,7 @@ def timed(feed: Path, runs: int, programs) -> list:
 
 def system_calls(feed: Path, program: Path):
     """The calls of read, write and writev (strace -c); the lines and prompts written; and the
-    lines longer than the C library's buffer for standard output, which it sizes to the output
-    file's block size."""
+    lines longer than the output file's block size, the size a buffered stream would write in."""
     summary, out = WORK / "strace-summary.txt", WORK / "output.txt"
     with feed.open("rb") as stdin, out.open("wb") as stdout:
         subprocess.run(["strace", "-f", "-c", "-e", "trace=read,write,writev", "-o", str(summary), str(program)],
@@ -193,10 +200,9 @@ def counts(feed: Path, library: str, program: Path, floors: Floors) -> int:
     writes = calls["write"] + calls["writev"]
     print(f"    {library}: writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
           f" for {lines:,} lines and {prompts:,} prompts")
-    floors.check(lines + prompts <= writes <= lines + prompts + 2 * long_lines,
+    floors.check(writes == lines + prompts,
                  "one write per line and per prompt"
-                 + (f", up to two more for each of {long_lines} line(s) over the {buffer:,}-byte output buffer"
-                    if long_lines else ""))
+                 + (f", {long_lines} line(s) over {buffer:,} bytes among them" if long_lines else ""))
     for source in ("file", "pipe"):
         asked, got = input_reads(feed, program, source == "pipe")
         print(f"    {library}: reads of standard input from a {source}: {len(got):,}, asking for"
@@ -265,8 +271,27 @@ def main() -> int:
         floors.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
         floors.check(max(per_byte) <= 24, "at most 24 instructions per byte of name")
 
-    _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices, runs, floors, programs)
+    _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices(200_000), runs, floors,
+                         programs)
     floors.check(writes["libstdc++"] == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
+
+    # Each choice out of range is a menu of eight lines and a prompt, so this is what writing
+    # costs, beside reading a short token; an empty input is the cost of starting and ending.
+    print("instructions for 20,000 choices out of range, and for an empty input")
+    flood = {}
+    for library, program in built.items():
+        for name, make in (("flood", out_of_range_choices(20_000)), ("empty", nothing)):
+            sample = WORK / f"{name}.in"
+            make(sample)
+            instructions, _ = callgrind(sample, program)
+            sample.unlink()
+            flood.setdefault(library, {})[name] = instructions
+        print(f"    {library}: {flood[library]['flood']:,} for the choices"
+              f" ({flood[library]['flood'] / 20_000:,.0f} a choice), {flood[library]['empty']:,} for an empty input")
+        floors.check(flood[library]["flood"] <= 40_000_000, f"{library}: at most 40 million instructions for the choices")
+    ratio = flood["libc++"]["flood"] / flood["libstdc++"]["flood"]
+    print(f"    libc++ / libstdc++: {ratio:.2f}")
+    floors.check(0.9 <= ratio <= 1.1, "the two libraries within 10% of each other on the choices")
 
     workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, floors, programs)
     before = None
