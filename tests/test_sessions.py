@@ -59,10 +59,11 @@ def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> N
 
 
 def writes(nomi: Program, log: Path, stdin, expect=None) -> int:
-    """Runs the program under strace and counts its writes to standard output."""
+    """Runs the program under strace and counts its writes to standard output, after checking the
+    output against expect, when given. Its status is not judged: LeakSanitizer, in a sanitized
+    build, fails under strace."""
     result = nomi.run(stdin, expect=expect, before=["strace", "-f", "-qq", "-e", "trace=write,writev", "-o", str(log)])
-    if expect is not None:
-        check(result)
+    assert not result.difference, result.difference
     return len(re.findall(rb"^(?:\d+ +)?writev?\(1,", log.read_bytes(), re.M))
 
 
