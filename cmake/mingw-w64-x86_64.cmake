@@ -14,8 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C++ run time goes into nomi.exe, so that it runs on a Windows that lacks it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# The C++ run time goes into nomi.exe, so that it runs on a Windows that lacks it, and the
+# linker leaves the time of the build out of its header, so that two builds give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Debian's wine64 package keeps the loader out of PATH.
 find_program(NOMI_WINE64 NAMES wine64 PATHS /usr/lib/wine REQUIRED)

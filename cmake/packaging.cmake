@@ -45,6 +45,11 @@ numbered menu, in Italian, lets its user insert a name, delete one, print
 the list, empty it, or end. Every run starts with an empty list.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# Each package comes with a file of its SHA-256 checksum, and records the time
+# of the last commit rather than the build's.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
