@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds nomi in Release with GNU's C++ library and with LLVM's, and measures it on four
 workloads: wall time, processor time, peak memory, the read and write system calls it makes and
-the instructions it runs, then checks the floors that the program is built to hold.
+the instructions it runs, then checks the bounds that the program is built to hold.
 
 usage: bench/bench.py [--runs N] [--against PROGRAM]
   --runs N             timed runs of each workload, of which the median is shown (default 5)
@@ -9,7 +9,7 @@ usage: bench/bench.py [--runs N] [--against PROGRAM]
                        turns with this one's, and show how this one's times compare with it
 
 Needs cmake, g++, clang++ with libc++, strace, valgrind and GNU time. Everything it makes goes
-in build/bench/ and build/bench-libcxx/. It exits with status 1 when a floor does not hold.
+in build/bench/ and build/bench-libcxx/. It exits with status 1 when a bound does not hold.
 """
 import argparse
 import random
@@ -182,37 +182,37 @@ def callgrind(feed: Path, program: Path):
     return instructions, comparisons
 
 
-class Floors:
-    """Keeps the verdict of every floor checked, printing each one."""
+class Bounds:
+    """Keeps the verdict of every bound checked, printing each one."""
 
     def __init__(self):
         self.broken = 0
 
     def check(self, holds: bool, what: str) -> None:
         self.broken += not holds
-        print(f"    floor {'holds' if holds else 'BROKEN'}: {what}")
+        print(f"    bound {'holds' if holds else 'BROKEN'}: {what}")
 
 
-def counts(feed: Path, library: str, program: Path, floors: Floors) -> int:
-    """Counts one build's system calls on a workload and checks the floors every workload holds;
+def counts(feed: Path, library: str, program: Path, bounds: Bounds) -> int:
+    """Counts one build's system calls on a workload and checks the bounds every workload holds;
     returns its writes."""
     calls, lines, prompts, long_lines, buffer = system_calls(feed, program)
     writes = calls["write"] + calls["writev"]
     print(f"    {library}: writes {writes:,} (write {calls['write']:,}, writev {calls['writev']:,})"
           f" for {lines:,} lines and {prompts:,} prompts")
-    floors.check(writes == lines + prompts,
+    bounds.check(writes == lines + prompts,
                  "one write per line and per prompt"
                  + (f", {long_lines} line(s) over {buffer:,} bytes among them" if long_lines else ""))
     for source in ("file", "pipe"):
         asked, got = input_reads(feed, program, source == "pipe")
         print(f"    {library}: reads of standard input from a {source}: {len(got):,}, asking for"
               f" {min(asked):,} to {max(asked):,} bytes; the smallest before the last got {min(got[:-1] or got):,}")
-        floors.check(min(asked) >= 4096 and sum(got) == feed.stat().st_size,
+        bounds.check(min(asked) >= 4096 and sum(got) == feed.stat().st_size,
                      f"blocks of at least 4 KiB from a {source}")
     return writes
 
 
-def workload(title: str, name: str, make, runs: int, floors: Floors, programs: Dict[str, Path]):
+def workload(title: str, name: str, make, runs: int, bounds: Bounds, programs: Dict[str, Path]):
     """Writes one workload's input and times the programs on it in turns, then counts the system
     calls of each build of this source among them. Returns the Times and the writes of each."""
     feed = WORK / f"{name}.in"
@@ -226,7 +226,7 @@ def workload(title: str, name: str, make, runs: int, floors: Floors, programs: D
         if top in measured and bottom in measured:
             print(f"    {top} / {bottom}: wall {measured[top].wall / measured[bottom].wall:.2f},"
                   f" processor {measured[top].cpu / measured[bottom].cpu:.2f}")
-    writes = {label: counts(feed, label, program, floors) for label, program in programs.items() if label in BUILDS}
+    writes = {label: counts(feed, label, program, bounds) for label, program in programs.items() if label in BUILDS}
     feed.unlink()
     return measured, writes
 
@@ -243,19 +243,19 @@ def main() -> int:
     if options.against:
         programs[OTHER] = options.against
         print(f"{OTHER}: {options.against}")
-    floors = Floors()
+    bounds = Bounds()
 
-    workload("20,000 random names, inserted then printed", "random", random_names, runs, floors, programs)
+    workload("20,000 random names, inserted then printed", "random", random_names, runs, bounds, programs)
 
     for size in (64 * MiB, 128 * MiB, 256 * MiB):
         title = f"one name of {size // MiB} MiB, inserted, printed, then removed at the end"
         # The smallest one is timed with both libraries.
         timed_here = {**programs, "libc++": built["libc++"]} if size == 64 * MiB else programs
-        measured, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, floors, timed_here)
+        measured, _ = workload(title, f"huge-{size // MiB}", one_name(size), runs, bounds, timed_here)
         print(f"    {measured['libstdc++'].wall / (size / MiB) * 1000:.2f} ms per MiB of name")
         for library in (label for label in measured if label in BUILDS):
             peak = measured[library].peak
-            floors.check(peak < size + 8 * MiB,
+            bounds.check(peak < size + 8 * MiB,
                          f"{library}: peak memory the name and {(peak - size) / MiB:.1f} MiB, under 8 MiB")
 
     for library, program in built.items():
@@ -268,12 +268,12 @@ def main() -> int:
             sample.unlink()
             per_byte.append(instructions / size)
             print(f"    {size // MiB} MiB name: {instructions:,} instructions, {per_byte[-1]:.2f} per byte")
-        floors.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
-        floors.check(max(per_byte) <= 24, "at most 24 instructions per byte of name")
+        bounds.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
+        bounds.check(max(per_byte) <= 24, "at most 24 instructions per byte of name")
 
-    _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices(200_000), runs, floors,
+    _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices(200_000), runs, bounds,
                          programs)
-    floors.check(writes["libstdc++"] == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
+    bounds.check(writes["libstdc++"] == 1_800_010, "exactly 1,800,010 writes: 1,600,009 lines and 200,001 prompts")
 
     # Each choice out of range is a menu of eight lines and a prompt, so this is what writing
     # costs, beside reading a short token; an empty input is the cost of starting and ending.
@@ -288,12 +288,12 @@ def main() -> int:
             flood.setdefault(library, {})[name] = instructions
         print(f"    {library}: {flood[library]['flood']:,} for the choices"
               f" ({flood[library]['flood'] / 20_000:,.0f} a choice), {flood[library]['empty']:,} for an empty input")
-        floors.check(flood[library]["flood"] <= 40_000_000, f"{library}: at most 40 million instructions for the choices")
+        bounds.check(flood[library]["flood"] <= 40_000_000, f"{library}: at most 40 million instructions for the choices")
     ratio = flood["libc++"]["flood"] / flood["libstdc++"]["flood"]
     print(f"    libc++ / libstdc++: {ratio:.2f}")
-    floors.check(0.9 <= ratio <= 1.1, "the two libraries within 10% of each other on the choices")
+    bounds.check(0.9 <= ratio <= 1.1, "the two libraries within 10% of each other on the choices")
 
-    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, floors, programs)
+    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, bounds, programs)
     before = None
     for count in (1_250, 2_500, 5_000):
         sample = WORK / f"ascending-{count}.in"
@@ -306,10 +306,10 @@ def main() -> int:
         if before:
             print(f"    instructions added per comparison added: {(instructions - before[0]) / (made - before[1]):.1f}")
         before = instructions, made
-        floors.check(made == want, f"one comparison per node passed, {count:,} names")
+        bounds.check(made == want, f"one comparison per node passed, {count:,} names")
 
-    print("all floors hold" if not floors.broken else f"{floors.broken} floor(s) broken")
-    return 1 if floors.broken else 0
+    print("all bounds hold" if not bounds.broken else f"{bounds.broken} bound(s) broken")
+    return 1 if bounds.broken else 0
 
 
 if __name__ == "__main__":
