@@ -174,11 +174,13 @@ private:
 // and a write that a signal interrupts is made again. False when a write
 // failed, and the rest of the text was lost with it.
 bool Invia(Canale canale, std::array<std::string_view, 3> pezzi) {
-    // Empty pieces are left out, so that a write that takes nothing is a fault.
     std::string_view* primo = pezzi.data();  // the first piece not yet wholly out
-    std::string_view* const ultimo =
-        std::remove_if(primo, primo + pezzi.size(), [](std::string_view pezzo) { return pezzo.empty(); });
-    while (primo != ultimo) {
+    std::string_view* const ultimo = primo + pezzi.size();
+    for (;;) {
+        // Pieces with nothing left in them are passed over, so that a write
+        // is made only while there is something to write.
+        while (primo != ultimo && primo->empty()) ++primo;
+        if (primo == ultimo) return true;
         const std::ptrdiff_t scritti = ScriviPezzi(canale, primo, ultimo - primo);
         if (scritti < 0 && errno == EINTR) continue;
         if (scritti <= 0) return false;  // a write that takes nothing would be made forever
@@ -186,7 +188,6 @@ bool Invia(Canale canale, std::array<std::string_view, 3> pezzi) {
         for (; primo != ultimo && andati >= primo->size(); ++primo) andati -= primo->size();
         if (primo != ultimo) primo->remove_prefix(andati);
     }
-    return true;
 }
 
 }  // namespace
