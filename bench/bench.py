@@ -289,9 +289,9 @@ def main() -> int:
         print(f"    {library}: {flood[library]['flood']:,} for the choices"
               f" ({flood[library]['flood'] / 20_000:,.0f} a choice), {flood[library]['empty']:,} for an empty input")
         bounds.check(flood[library]["flood"] <= 40_000_000, f"{library}: at most 40 million instructions for the choices")
-    ratio = flood["libc++"]["flood"] / flood["libstdc++"]["flood"]
-    print(f"    libc++ / libstdc++: {ratio:.2f}")
-    bounds.check(0.9 <= ratio <= 1.1, "the two libraries within 10% of each other on the choices")
+    # Neither library's stream takes part any more: what is left between the two builds is what
+    # g++ and clang make of the program's own code, so the ratio is shown and not bounded.
+    print(f"    libc++ / libstdc++: {flood['libc++']['flood'] / flood['libstdc++']['flood']:.2f}")
 
     workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, bounds, programs)
     before = None
