@@ -18,8 +18,12 @@ endif()
 
 # A canary in every function with an array or an address taken, probes of the
 # stack as it grows past a page, and on x86 the marks of indirect branches'
-# targets and of returns.
-add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+# targets and of returns. Windows probes every large frame already (__chkstk),
+# and MinGW's GCC 12 fails on the option with an internal error.
+add_compile_options(-fstack-protector-strong)
+if(NOT WIN32)
+  add_compile_options(-fstack-clash-protection)
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
   add_compile_options(-fcf-protection=full)
 endif()
