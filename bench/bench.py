@@ -278,14 +278,14 @@ def main() -> int:
     # Each choice out of range is a menu of eight lines and a prompt, so this is what writing
     # costs, beside reading a short token; an empty input is the cost of starting and ending.
     print("instructions for 20,000 choices out of range, and for an empty input")
-    flood = {}
-    for library, program in built.items():
-        for name, make in (("flood", out_of_range_choices(20_000)), ("empty", nothing)):
-            sample = WORK / f"{name}.in"
-            make(sample)
-            instructions, _ = callgrind(sample, program)
-            sample.unlink()
-            flood.setdefault(library, {})[name] = instructions
+    samples = {name: WORK / f"{name}.in" for name in ("flood", "empty")}
+    out_of_range_choices(20_000)(samples["flood"])
+    nothing(samples["empty"])
+    flood = {library: {name: callgrind(sample, program)[0] for name, sample in samples.items()}
+             for library, program in built.items()}
+    for sample in samples.values():
+        sample.unlink()
+    for library in built:
         print(f"    {library}: {flood[library]['flood']:,} for the choices"
               f" ({flood[library]['flood'] / 20_000:,.0f} a choice), {flood[library]['empty']:,} for an empty input")
         bounds.check(flood[library]["flood"] <= 40_000_000, f"{library}: at most 40 million instructions for the choices")

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     // happened.
     const bool guasto =
         (battuta.guasto && battuta.fini > 0) || (uscita.guasta != 0 && uscita.chiamate >= uscita.guasta);
-    if (stato != 0 && !(stato == 1 && guasto)) std::abort();
-    if (guasto && stato == 0) std::abort();
+    if (stato != (guasto ? 1 : 0)) std::abort();
     if (testa != nullptr) std::abort();
     return 0;
 }

@@ -87,7 +87,7 @@ void LeggeIlNome(const std::string& prima, const std::string& atteso, const std:
     EXPECT_TRUE(nome == atteso) << "a name of " << atteso.size() << " bytes after " << prima.size() << ", handed over "
                                 << passo << " at a time, came back with " << nome.size() << ", the first wrong byte at "
                                 << (diversi.first - nome.begin());
-    EXPECT_EQ(Dialogo::Resto(), resto) << "after a name of " << atteso.size() << " bytes";
+    EXPECT_EQ(Resto(), resto) << "after a name of " << atteso.size() << " bytes";
 }
 
 TEST_F(Console, LongNamesAreReadByteForByte) {

@@ -12,6 +12,13 @@
 #include "console.h"
 #include "finta.h"
 
+// Returns the tokens still unread, each followed by one blank.
+inline std::string Resto() {
+    std::string resto;
+    while (SaltaSpazi()) resto += LeggiNome() + ' ';
+    return resto;
+}
+
 // An empty input and empty channels at the start of each test.
 class Dialogo : public ::testing::Test {
 protected:
@@ -28,15 +35,6 @@ protected:
         return testo;
     }
 
-public:
-    // Returns the tokens still unread, each followed by one blank.
-    static std::string Resto() {
-        std::string resto;
-        while (SaltaSpazi()) resto += LeggiNome() + ' ';
-        return resto;
-    }
-
-protected:
     // Returns how many reads the input has served since it was typed.
     static std::size_t Letture() { return battuta.letture; }
 };
