@@ -48,7 +48,14 @@ set(CPACK_STRIP_FILES ON)
 # Each package comes with a file of its SHA-256 checksum, and records the time
 # of the last commit rather than the build's.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake @ONLY)
+# A package for another machine has the machine that the compiler names, and
+# the libraries that the program needs are looked for where the linker found them.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE nomi_target OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(nomi_library_folders ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake.in @ONLY)
+file(GENERATE OUTPUT cpack-project.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake.in)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
