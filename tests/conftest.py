@@ -29,6 +29,8 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                     help="the program carries AddressSanitizer and UndefinedBehaviorSanitizer")
     group.addoption("--cross", action="store_true",
                     help="the program is built for another system and runs under an emulator")
+    group.addoption("--wine", action="store_true",
+                    help="the emulator is Wine, which stands between the program and the system's descriptors")
     group.addoption("--memcheck", action="store_true",
                     help="run the recorded sessions under valgrind's memcheck, where a block held at exit fails")
     group.addoption("--update-golden", action="store_true",
@@ -37,7 +39,7 @@ def pytest_addoption(parser: pytest.Parser) -> None:
 
 def pytest_configure(config: pytest.Config) -> None:
     """Declares the marker that skips a test in the builds where it cannot run."""
-    config.addinivalue_line("markers", "not_in(*facts, reason): skip in a build that is cross or sanitized")
+    config.addinivalue_line("markers", "not_in(*facts, reason): skip in a build that is cross, wine or sanitized")
 
 
 @pytest.fixture(scope="session")

@@ -12,7 +12,7 @@ from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LON
                      MENU, NO_MEMORY, NULL, PIPE, REMOVE, REMOVED, UNREAD, File, Program, Stalled, Stream, check,
                      huge_name)
 
-pytestmark = pytest.mark.not_in("cross", reason="the emulator stands between the program and its descriptors")
+pytestmark = pytest.mark.not_in("wine", reason="Wine stands between the program and its descriptors")
 
 LISTED = HEADER + b"Alfa\nBeta\n" + FOOTER
 MEMORY_LIMIT = 64 << 20
@@ -54,6 +54,8 @@ def test_fault(nomi: Program, case: Case) -> None:
     """The program ends as it should when its surroundings fail it."""
     if case.memory and nomi.sanitized:
         pytest.skip("AddressSanitizer reserves far more address space than the limit")
+    if case.memory and nomi.cross:
+        pytest.skip("the emulator reserves the whole address space of the program it runs")
     result = nomi.run(case.stdin, stdout=case.stdout, limits={resource.RLIMIT_AS: case.memory} if case.memory else None)
     check(result, case.out, case.status, case.err)
     if isinstance(case.stdin, File):

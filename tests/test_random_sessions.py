@@ -16,7 +16,7 @@ from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, REMOVE, REMOVE
 
 END = 5
 
-pytestmark = pytest.mark.not_in("cross", reason="thousands of starts of the program take hours under an emulator")
+pytestmark = pytest.mark.not_in("wine", reason="thousands of starts of the program take hours under Wine")
 
 
 class Feed:

@@ -72,7 +72,7 @@ def lines_and_prompts(out: bytes) -> int:
     return out.count(b"\n") + sum(out.count(prompt) for prompt in PROMPTS)
 
 
-@pytest.mark.not_in("cross", reason="strace follows Linux programs")
+@pytest.mark.not_in("wine", reason="strace follows Linux programs")
 @pytest.mark.parametrize("case", CASES, ids=lambda case: case.stem)
 def test_one_write_per_line_and_prompt(nomi: Program, case: Path, tmp_path: Path) -> None:
     """Every line and every prompt goes out in a write of its own as soon as it is complete,
@@ -82,7 +82,7 @@ def test_one_write_per_line_and_prompt(nomi: Program, case: Path, tmp_path: Path
     assert made == want, f"{made} writes to standard output for {want} lines and prompts"
 
 
-@pytest.mark.not_in("cross", reason="strace follows Linux programs")
+@pytest.mark.not_in("wine", reason="strace follows Linux programs")
 @pytest.mark.parametrize("size", [1 << 20, 256 << 20], ids=["1 MiB", "256 MiB"])
 def test_one_write_for_a_line_of_any_length(nomi: Program, size: int, tmp_path: Path) -> None:
     """A line far longer than any buffer goes out in one write too: a name listed, then reported

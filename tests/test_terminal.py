@@ -9,7 +9,7 @@ import pytest
 
 from harness import MENU, Program
 
-pytestmark = pytest.mark.not_in("cross", reason="under the emulator the terminal is the emulator's console")
+pytestmark = pytest.mark.not_in("wine", reason="under Wine the terminal is Wine's console")
 
 WAIT = 10  # seconds a prompt may take to show; generous for loaded machines
 SHOWN = MENU.decode().replace("\n", "\r\n")
