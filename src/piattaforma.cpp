@@ -2,6 +2,13 @@
 // Microsoft C library's on Windows, where the channels are in text mode, so
 // that CR LF comes in as LF and Ctrl-Z ends the input, and each line feed
 // goes out as CR LF.
+
+// A file's offsets in 64 bits on 32-bit systems too, so that input read past
+// 2 GiB can be given back. The C library reads this name, one of those it
+// keeps for itself, before any of its headers.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-macro-usage)
+#define _FILE_OFFSET_BITS 64
+
 #include "piattaforma.h"
 
 #include <algorithm>
@@ -64,6 +71,8 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
     });
     return writev(Descrittore(canale), vettore, static_cast<int>(usati));
 }
+
+static_assert(sizeof(off_t) >= 8, "a 32-bit offset cannot reach past 2 GiB");
 
 // Input that cannot seek, such as a pipe or a terminal, stays as it is.
 void ArretraIngresso(std::size_t quanti) { lseek(0, -static_cast<off_t>(quanti), SEEK_CUR); }

@@ -75,8 +75,10 @@ def huge_name(size: int, before: bytes = b"1 ", after: bytes = b" 5") -> list:
 
 @dataclass
 class File:
-    """Standard input from a regular file holding data; its offset is reported after the run."""
-    data: bytes  # the file's contents
+    """Standard input from a regular file holding data, which its descriptor stands at first; its
+    offset is reported after the run."""
+    data: bytes  # the file's contents past the hole
+    hole: int = 0  # how many bytes of a hole, which takes no room on disk, stand before data
 
 
 @dataclass
@@ -107,7 +109,7 @@ class Result:
     returncode: int                # the exit status, or minus the signal that ended the program
     difference: str = ""           # against an expected stream: where the output first departed from it
     peak: Optional[int] = None     # peak resident memory in bytes, when asked for
-    offset: Optional[int] = None   # for a File input, the file offset the program left
+    offset: Optional[int] = None   # for a File input, the file offset the program left, past the hole
 
 
 class Program:
@@ -145,8 +147,9 @@ class Program:
             child_out = None if stdout == CLOSED else subprocess.PIPE
             if isinstance(stdin, File):
                 child_in = stack.enter_context(tempfile.TemporaryFile())
+                child_in.seek(stdin.hole)
                 child_in.write(stdin.data)
-                child_in.seek(0)
+                child_in.seek(stdin.hole)
             elif stdin == NULL:
                 child_in = subprocess.DEVNULL
             elif stdin == DIRECTORY:
@@ -187,7 +190,7 @@ class Program:
                     result.returncode = 128 - result.returncode  # GNU time gives a signal as 128 plus its number
                 result.peak = int(Path(usage.name).read_text().split()[-1]) * 1024
             if isinstance(stdin, File):
-                result.offset = os.lseek(child_in.fileno(), 0, os.SEEK_CUR)
+                result.offset = os.lseek(child_in.fileno(), 0, os.SEEK_CUR) - stdin.hole
             return result
 
 

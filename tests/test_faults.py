@@ -1,7 +1,8 @@
 """Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
 reads; an address-space limit smaller than a name. Each case checks the output, the one
 `nomi: ` line on standard error where there is one, and the exit status. Last, where a
-program that ends leaves the offset of a file it was reading."""
+program that ends leaves the offset of a file it was reading, at its start and past the offsets
+that 32 bits can hold."""
 import resource
 import signal
 from typing import NamedTuple, Optional
@@ -71,9 +72,15 @@ LEFT_OVER = {
 }
 
 
+# Where the dialogue starts in the file, after a hole: its start, and a few bytes short of the
+# offsets past which a signed and an unsigned 32-bit number cannot go, so that it runs on past them.
+HOLES = {"at the start": 0, "across 2 GiB": (1 << 31) - 4, "across 4 GiB": (1 << 32) - 4}
+
+
+@pytest.mark.parametrize("hole", HOLES.values(), ids=HOLES.keys())
 @pytest.mark.parametrize("feed, rest", LEFT_OVER.values(), ids=LEFT_OVER.keys())
-def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: bytes) -> None:
+def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: bytes, hole: int) -> None:
     """A program that reads the same open file next goes on just past the last byte this one took."""
-    result = nomi.run(File(feed))
+    result = nomi.run(File(feed, hole))
     check(result, None, 0)
     assert feed[result.offset:] == rest
