@@ -1,8 +1,8 @@
 """Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
-reads; an address-space limit smaller than a name. Each case checks the output, the one
-`nomi: ` line on standard error where there is one, and the exit status. Last, where a
-program that ends leaves the offset of a file it was reading, at its start and past the offsets
-that 32 bits can hold."""
+reads; an address-space limit smaller than a name, and a name longer than a 32-bit program can
+hold. Each case checks the output, the one `nomi: ` line on standard error where there is one,
+and the exit status. Last, where a program that ends leaves the offset of a file it was reading,
+at its start and past the offsets that 32 bits can hold."""
 import resource
 import signal
 from typing import NamedTuple, Optional
@@ -27,6 +27,7 @@ class Case(NamedTuple):
     err: bytes               # standard error
     status: int              # the exit status, or minus the signal that ends the program
     memory: int = 0          # an address-space limit, when there is one
+    bits: int = 0            # the width of the addresses that the case is for, when it is for one
 
 
 CASES = {
@@ -47,6 +48,11 @@ CASES = {
     "name beyond memory while removing": Case(
         Stream(huge_name(4 * MEMORY_LIMIT, b"1 Beta 1 Alfa 3 2 ")), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + REMOVE, NO_MEMORY, 1, MEMORY_LIMIT),
+    # 2 GiB: longer than a string can be with 32-bit addresses, and than the address space holds
+    # beside the blocks that the name was read in.
+    "name beyond a 32-bit address space": Case(
+        Stream(huge_name(2 << 30, b"1 Alfa 1 Beta 3 1 ")), PIPE,
+        MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, bits=32),
 }
 
 
@@ -57,7 +63,10 @@ def test_fault(nomi: Program, case: Case) -> None:
         pytest.skip("AddressSanitizer reserves far more address space than the limit")
     if case.memory and nomi.cross:
         pytest.skip("the emulator reserves the whole address space of the program it runs")
-    result = nomi.run(case.stdin, stdout=case.stdout, limits={resource.RLIMIT_AS: case.memory} if case.memory else None)
+    if case.bits and nomi.bits != case.bits:
+        pytest.skip(f"a case for a {case.bits}-bit program")
+    result = nomi.run(case.stdin, stdout=case.stdout, limits={resource.RLIMIT_AS: case.memory} if case.memory else None,
+                      timeout=600)
     check(result, case.out, case.status, case.err)
     if isinstance(case.stdin, File):
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
