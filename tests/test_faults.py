@@ -12,8 +12,8 @@ from typing import NamedTuple, Optional
 import pytest
 
 from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_INPUT, LOST_OUTPUT,
-                     MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Result, Stalled,
-                     Stream, check, faults, huge_name)
+                     MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Reset, Result,
+                     Stream, Trickle, check, faults, huge_name)
 
 pytestmark = pytest.mark.not_in("cross", reason="the emulator stands between the program and its descriptors")
 
@@ -23,7 +23,7 @@ MEMORY_LIMIT = 64 << 20
 
 class Case(NamedTuple):
     """One way for the program's surroundings to fail it, and how it must end."""
-    stdin: object            # bytes, a File, a Stalled pipe or a Stream, or CLOSED, NULL or DIRECTORY
+    stdin: object            # bytes, a File, a Reset connection or a Stream, or CLOSED, NULL or DIRECTORY
     stdout: str              # PIPE, CLOSED, FULL or UNREAD
     out: Optional[bytes]     # the whole output; None where it goes nowhere it can be read
     err: bytes               # standard error
@@ -37,7 +37,7 @@ CASES = {
     "input closed": Case(CLOSED, PIPE, MENU + EMPTY, LOST_INPUT, 1),
     "input a directory": Case(DIRECTORY, PIPE, MENU + EMPTY, LOST_INPUT, 1),
     "input failing after two names": Case(
-        Stalled(b"1 Beta 1 Alfa "), PIPE,
+        Reset(b"1 Beta 1 Alfa "), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + REMOVED + b"Alfa\n" + REMOVED + b"Beta\n" + EMPTY, LOST_INPUT, 1),
     "input unreadable and output full": Case(DIRECTORY, FULL, None, LOST_INPUT + LOST_OUTPUT, 1),
     "output closed": Case(File(LONG_DIALOGUE), CLOSED, None, LOST_OUTPUT, 1),
@@ -64,6 +64,26 @@ def test_fault(nomi: Program, case: Case) -> None:
     check(result, case.out, case.status, case.err)
     if isinstance(case.stdin, File):
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
+
+
+# Descriptors that a parent left non-blocking, at the other end a writer that types its
+# answers a while apart, or a reader that comes late to a line longer than the pipe holds: the
+# program waits for them as it would on blocking ones. (stdin, seconds before the output is read, output)
+SLOW_NAME = b"n" * 200_000
+NON_BLOCKING = {
+    "input from a slow writer": (
+        Trickle([b"1 Anna\n", b"3\n", b"5\n"]), 0,
+        MENU + INSERT + MENU + HEADER + b"Anna\n" + FOOTER + MENU + REMOVED + b"Anna\n" + EMPTY),
+    "output to a slow reader": (
+        b"1 " + SLOW_NAME + b" 3 5", 1,
+        MENU + INSERT + MENU + HEADER + SLOW_NAME + b"\n" + FOOTER + MENU + REMOVED + SLOW_NAME + b"\n" + EMPTY),
+}
+
+
+@pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
+def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes) -> None:
+    """Input that is not there yet and output that finds no room yet are waited for, not failures."""
+    check(nomi.run(stdin, nonblocking=True, hold=hold), out)
 
 
 # Memory under a real limit. Running out wherever it may, from the start up to the last byte of
