@@ -3,6 +3,7 @@ import contextlib
 import os
 import resource
 import selectors
+import signal
 import socket
 import struct
 import subprocess
@@ -136,7 +137,7 @@ class Program:
     def run(self, stdin: Union[bytes, File, Reset, Stream, Trickle, str] = b"", *, stdout: str = PIPE,
             expect: Optional[Iterable[Piece]] = None, limits: Optional[dict] = None, peak: bool = False,
             before: Iterable[str] = (), limit: Optional[int] = None, nonblocking: bool = False,
-            hold: float = 0, timeout: float = 120) -> Result:
+            hold: float = 0, stop: float = 0, timeout: float = 120) -> Result:
         """Runs the program once and tells how it went.
 
         expect, a stream, is compared with standard output as it comes instead of keeping it;
@@ -144,7 +145,8 @@ class Program:
         before are words that go in front of the command (a checker such as valgrind); limit
         cuts standard output after that many bytes, so that endless output breaks its pipe;
         nonblocking leaves the program's standard input and output non-blocking, as a careless
-        parent may; hold is how many seconds pass before standard output is first read."""
+        parent may; hold is how many seconds pass before standard output is first read, and
+        stop, when given, after how many the program is sent SIGTERM."""
         closed = [fd for fd, how in ((0, stdin), (1, stdout)) if how == CLOSED]
         assert not (peak and closed), "GNU time would open its report on the closed descriptor"
         command = list(before) + self.command
@@ -201,7 +203,7 @@ class Program:
                     feed = _trickled(stdin)
                 else:
                     feed = blocks((stdin.pieces if isinstance(stdin, Stream) else [stdin]) if child.stdin else [])
-                out, err = _exchange(child, feed, _Output(expect, limit), timeout, hold)
+                out, err = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
             result = Result(bytes(out.kept) if stdout == PIPE and expect is None else None, bytes(err.kept),
                             child.returncode, out.difference)
             if peak:
@@ -256,9 +258,10 @@ def _trickled(trickle: Trickle) -> Iterator[bytes]:
 
 
 def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", timeout: float,
-              hold: float = 0) -> tuple:
+              hold: float = 0, stop: float = 0) -> tuple:
     """Feeds the program, reads its output and its standard error until it ends, and waits for it;
-    standard output is first read once hold seconds have passed.
+    standard output is first read once hold seconds have passed, and once stop seconds have
+    passed, when stop is given, the program is sent SIGTERM.
 
     One thread does it all through a selector: threads, or a wait that polls, would cost each
     short run more than the run itself."""
@@ -275,12 +278,17 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
     block = memoryview(b"")
     start = time.monotonic()
     deadline = start + timeout
+    stopping = start + stop if stop else None  # when SIGTERM is due, until it is sent
     while selector.get_map() or held:
-        if held and time.monotonic() >= start + hold:
+        now = time.monotonic()
+        if held and now >= start + hold:
             selector.register(held, selectors.EVENT_READ)
             held = None
-        wake = min(deadline, start + hold) if held else deadline
-        ready = selector.select(max(wake - time.monotonic(), 0))
+        if stopping and now >= stopping:
+            child.send_signal(signal.SIGTERM)
+            stopping = None
+        wake = min(moment for moment in (deadline, held and start + hold, stopping) if moment)
+        ready = selector.select(max(wake - now, 0))
         if not ready and time.monotonic() >= deadline:
             child.kill()
             child.wait()

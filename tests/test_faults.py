@@ -176,3 +176,15 @@ def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: b
     result = nomi.run(File(feed))
     check(result, None, 0)
     assert feed[result.offset:] == rest
+
+
+def test_input_left_after_a_signal(nomi: Program) -> None:
+    """A signal ends the program where it stands, with what it read ahead still read: the file's
+    offset is then at most one read of 64 KiB past the last byte used. Here the program stands
+    in a write, its output held, when SIGTERM comes."""
+    feed = b"3 " * 100_000 + b"5"  # token k ends at byte 2k - 1
+    result = nomi.run(File(feed), hold=2, stop=1)
+    assert result.returncode == -signal.SIGTERM
+    asked = result.stdout.count(PROMPTS[0])
+    assert 2 * asked - 3 <= result.offset <= 2 * asked - 1 + (64 << 10), \
+        f"input left at byte {result.offset} after {asked} choices asked for"
