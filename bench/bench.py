@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds nomi in Release with GNU's C++ library and with LLVM's, and measures it on four
+"""Builds nomi in Release with GNU's C++ library and with LLVM's, and measures it on five
 workloads: wall time, processor time, peak memory, the read and write system calls it makes and
 the instructions it runs, then checks the bounds that the program is built to hold.
 
@@ -293,7 +293,11 @@ def main() -> int:
     # g++ and clang make of the program's own code, so the ratio is shown and not bounded.
     print(f"    libc++ / libstdc++: {flood['libc++']['flood'] / flood['libstdc++']['flood']:.2f}")
 
-    workload("5,000 names in ascending order", "ascending", ascending(5_000), runs, bounds, programs)
+    # Each name goes last and walks the whole list, so ten times the names take a hundred times as long.
+    ascents = {count: workload(f"{count:,} names in ascending order", f"ascending-{count}", ascending(count), runs,
+                               bounds, programs)[0]["libstdc++"] for count in (10_000, 100_000)}
+    print(f"    100,000 / 10,000 names: wall {ascents[100_000].wall / ascents[10_000].wall:.0f},"
+          f" processor {ascents[100_000].cpu / ascents[10_000].cpu:.0f}")
     before = None
     for count in (1_250, 2_500, 5_000):
         sample = WORK / f"ascending-{count}.in"

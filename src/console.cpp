@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <new>
 
 #include "misure.h"
 #include "piattaforma.h"
@@ -100,6 +101,13 @@ void ScartaToken() {
     PrendiToken([](std::string_view) {});
 }
 
+// Fails as an allocation does when memory cannot be had: through the
+// new-handler, which the program has end it, or else with std::bad_alloc.
+[[noreturn]] void Esaurita() {
+    if (const std::new_handler gestore = std::get_new_handler()) gestore();
+    throw std::bad_alloc();
+}
+
 // A block of a long name's bytes. Its bytes are left unset when it is made:
 // only those copied in are ever read.
 class Blocco {
@@ -121,8 +129,11 @@ public:
     // Tells whether nothing has been gathered.
     [[nodiscard]] bool Vuota() const { return blocchi_.empty(); }
 
-    // Adds parte at the end of what was gathered.
+    // Adds parte at the end of what was gathered. A name longer than a string
+    // can hold is as far beyond reach as one that memory cannot hold.
     void Aggiungi(std::string_view parte) {
+        if (parte.size() > std::string().max_size() - lunghezza_) Esaurita();
+        lunghezza_ += parte.size();
         while (!parte.empty()) {
             if (pieno_ == misuraBlocco) {
                 blocchi_.emplace_back();
@@ -143,7 +154,7 @@ public:
     // together hold little more than the name.
     std::string Componi() {
         std::string nome;
-        nome.reserve((blocchi_.size() - 1) * misuraBlocco + pieno_);
+        nome.reserve(lunghezza_);
         // The front block's bytes join the name, and the last block's move
         // into its place, so that the last block can go. Once the two meet,
         // the blocks left hold the rest of the name back to front, its last
@@ -167,6 +178,7 @@ public:
 private:
     std::list<Blocco> blocchi_;         // the blocks, in the order filled
     std::size_t pieno_ = misuraBlocco;  // how many bytes the last block holds
+    std::size_t lunghezza_ = 0;         // how many bytes were gathered in all
 };
 
 // Sends the pieces of one text out on canale, in one call where the

@@ -1,5 +1,6 @@
 // The program's entry: the menu loop.
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -34,48 +35,54 @@ std::int32_t LeggiScelta() {
     return LeggiNumero().value_or(0);
 }
 
-// Reports a failure on standard error as one line and gives the exit status.
-int Fallisci(std::string_view riga) {
-    Segnala(riga);
-    return 1;
+// Gives standard input back the bytes read ahead, then tells on standard
+// error, one line each and always in this order, whatever went wrong on the
+// way; returns the exit status. Nothing here needs memory.
+int Concludi(bool memoriaBastata) {
+    const bool ingressoIntegro = ChiudiIngresso();
+    const bool uscitaIntegra = ChiudiUscita();
+    const struct {
+        bool guasto;
+        std::string_view riga;
+    } guasti[] = {
+        {!ingressoIntegro, "nomi: errore di lettura, il resto dell'ingresso e' andato perso"},
+        {!uscitaIntegra, "nomi: errore di scrittura, parte del testo e' andata persa"},
+        {!memoriaBastata, "nomi: memoria esaurita"},
+    };
+    int stato = 0;
+    for (const auto& guasto : guasti) {
+        if (!guasto.guasto) continue;
+        Segnala(guasto.riga);
+        stato = 1;
+    }
+    return stato;
 }
 
-// Shows the menu and carries out the user's choices until choice 5 or the end
-// of the input, then empties the list; false when memory ran out on the way.
-bool Dialoga() {
-    try {
-        Inizializza();
-        std::int32_t scelta = 0;
-        do {
-            PresentaMenu();
-            Chiedi("Inserisci la tua scelta ");
-            scelta = LeggiScelta();
-            switch (scelta) {
-                case 1: Inserisci(); break;
-                case 2: Elimina(); break;
-                case 3: Visualizza(); break;
-                case 4: SvuotaLista(); break;
-                default: break;  // 5 leaves the loop; any other number shows the menu again
-            }
-        } while (scelta != sceltaFine);
-        SvuotaLista();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
+// Ends the program where memory has run out, from inside the allocation that
+// failed. Throwing std::bad_alloc instead would need memory of its own, which
+// a C++ library may be unable to find just then.
+[[noreturn]] void MemoriaEsaurita() { std::exit(Concludi(false)); }
 
 }  // namespace
 
-// Runs the dialogue, then tells on standard error and in the exit status
-// whatever went wrong on its way.
+// Shows the menu and carries out the user's choices until choice 5 or the end
+// of the input, then empties the list and ends, telling whatever went wrong.
 int main() {
-    const bool memoriaBastata = Dialoga();
-    const bool ingressoIntegro = ChiudiIngresso();
-    const bool uscitaIntegra = ChiudiUscita();
-    if (!memoriaBastata) return Fallisci("nomi: memoria esaurita");
-    int stato = 0;
-    if (!ingressoIntegro) stato = Fallisci("nomi: errore di lettura, il resto dell'ingresso e' andato perso");
-    if (!uscitaIntegra) stato = Fallisci("nomi: errore di scrittura, parte del testo e' andata persa");
-    return stato;
+    std::set_new_handler(MemoriaEsaurita);
+    Inizializza();
+    std::int32_t scelta = 0;
+    do {
+        PresentaMenu();
+        Chiedi("Inserisci la tua scelta ");
+        scelta = LeggiScelta();
+        switch (scelta) {
+            case 1: Inserisci(); break;
+            case 2: Elimina(); break;
+            case 3: Visualizza(); break;
+            case 4: SvuotaLista(); break;
+            default: break;  // 5 leaves the loop; any other number shows the menu again
+        }
+    } while (scelta != sceltaFine);
+    SvuotaLista();
+    return Concludi(true);
 }

@@ -19,8 +19,11 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -58,7 +61,28 @@ void ArretraIngresso(std::size_t /*quanti*/) {}
 
 #else
 
-std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) { return read(0, dove, quanti); }
+namespace {
+
+// Tells whether a call failed only because its descriptor, left non-blocking
+// by whoever handed it over, could not take or give bytes just then.
+bool NonPronto() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Waits until the descriptor can take or give bytes, as a blocking one would
+// have. A wait that a signal cuts short just returns: the call is made again.
+void Attendi(int descrittore, short evento) {
+    pollfd attesa{descrittore, evento, 0};
+    poll(&attesa, 1, -1);
+}
+
+}  // namespace
+
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
+    for (;;) {
+        const std::ptrdiff_t letti = read(0, dove, quanti);
+        if (letti >= 0 || !NonPronto()) return letti;
+        Attendi(0, POLLIN);
+    }
+}
 
 // Pieces past the few that one text has are left to a further call, as if
 // the write had been cut short.
@@ -69,7 +93,11 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
     std::transform(pezzi, pezzi + usati, vettore, [](std::string_view pezzo) {
         return iovec{const_cast<char*>(pezzo.data()), pezzo.size()};  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     });
-    return writev(Descrittore(canale), vettore, static_cast<int>(usati));
+    for (;;) {
+        const std::ptrdiff_t scritti = writev(Descrittore(canale), vettore, static_cast<int>(usati));
+        if (scritti >= 0 || !NonPronto()) return scritti;
+        Attendi(Descrittore(canale), POLLOUT);
+    }
 }
 
 static_assert(sizeof(off_t) >= 8, "a 32-bit offset cannot reach past 2 GiB");

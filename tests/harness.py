@@ -3,6 +3,9 @@ import contextlib
 import os
 import resource
 import selectors
+import signal
+import socket
+import struct
 import subprocess
 import tempfile
 import time
@@ -82,10 +85,18 @@ class File:
 
 
 @dataclass
-class Stalled:
-    """Standard input from a pipe that holds data and never ends, read without waiting: once the
-    data is taken, every read fails, as on a device that breaks down."""
-    data: bytes = b""  # what the pipe holds
+class Reset:
+    """Standard input from a connection that brings data and then breaks: once the data is
+    taken, the next read fails, as on a device that breaks down."""
+    data: bytes = b""  # what comes before the break
+
+
+@dataclass
+class Trickle:
+    """Standard input from a pipe fed a piece at a time, with a pause before each piece, so that
+    the program finds the pipe empty while it waits for its next answer."""
+    pieces: list         # what is written, piece by piece
+    pause: float = 0.3   # seconds before each piece
 
 
 @dataclass
@@ -127,15 +138,19 @@ class Program:
         """Text with its line ends as this build reads and writes them."""
         return text.replace(b"\n", b"\r\n") if self.crlf else text
 
-    def run(self, stdin: Union[bytes, File, Stalled, Stream, str] = b"", *, stdout: str = PIPE,
+    def run(self, stdin: Union[bytes, File, Reset, Stream, Trickle, str] = b"", *, stdout: str = PIPE,
             expect: Optional[Iterable[Piece]] = None, limits: Optional[dict] = None, peak: bool = False,
-            before: Iterable[str] = (), limit: Optional[int] = None, timeout: float = 120) -> Result:
+            before: Iterable[str] = (), limit: Optional[int] = None, nonblocking: bool = False,
+            hold: float = 0, stop: float = 0, timeout: float = 120) -> Result:
         """Runs the program once and tells how it went.
 
         expect, a stream, is compared with standard output as it comes instead of keeping it;
         limits maps resource.RLIMIT_* to a limit set in the child; peak asks for peak memory;
         before are words that go in front of the command (a checker such as valgrind); limit
-        cuts standard output after that many bytes, so that endless output breaks its pipe."""
+        cuts standard output after that many bytes, so that endless output breaks its pipe;
+        nonblocking leaves the program's standard input and output non-blocking, as a careless
+        parent may; hold is how many seconds pass before standard output is first read, and
+        stop, when given, after how many the program is sent SIGTERM."""
         closed = [fd for fd, how in ((0, stdin), (1, stdout)) if how == CLOSED]
         assert not (peak and closed), "GNU time would open its report on the closed descriptor"
         command = list(before) + self.command
@@ -157,12 +172,15 @@ class Program:
             elif stdin == DIRECTORY:
                 child_in = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
                 child_only.callback(os.close, child_in)
-            elif isinstance(stdin, Stalled):
-                child_in, writer = os.pipe()
-                os.write(writer, stdin.data)
-                os.set_blocking(child_in, False)
-                child_only.callback(os.close, child_in)
-                stack.callback(os.close, writer)  # held open to the end, so that the pipe never ends
+            elif isinstance(stdin, Reset):
+                with socket.create_server(("127.0.0.1", 0)) as listener:
+                    ours = stack.enter_context(socket.create_connection(listener.getsockname()))
+                    theirs, _ = listener.accept()
+                with theirs:
+                    theirs.sendall(stdin.data)
+                    # A close that lingers for no time resets the connection rather than ending it.
+                    theirs.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                child_in = ours.fileno()
             if stdout == FULL:
                 child_out = os.open("/dev/full", os.O_WRONLY)
                 child_only.callback(os.close, child_out)
@@ -178,13 +196,19 @@ class Program:
                     resource.setrlimit(kind, (value, value))
                 for fd in closed:
                     os.close(fd)
+                if nonblocking:
+                    os.set_blocking(0, False)
+                    os.set_blocking(1, False)
 
             # A child that needs nothing done before it starts is spawned without a copy of this process.
             with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE,
-                                  preexec_fn=in_child if limits or closed else None) as child:
+                                  preexec_fn=in_child if limits or closed or nonblocking else None) as child:
                 child_only.close()  # the child holds its own copies
-                pieces = stdin.pieces if isinstance(stdin, Stream) else [stdin]
-                out, err = _exchange(child, blocks(pieces if child.stdin else []), _Output(expect, limit), timeout)
+                if isinstance(stdin, Trickle):
+                    feed = _trickled(stdin)
+                else:
+                    feed = blocks((stdin.pieces if isinstance(stdin, Stream) else [stdin]) if child.stdin else [])
+                out, err = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
             result = Result(bytes(out.kept) if stdout == PIPE and expect is None else None, bytes(err.kept),
                             child.returncode, out.difference)
             if peak:
@@ -231,25 +255,46 @@ class _Output:
             self.difference = f"the output ended after {self.at} bytes, before the expected output did"
 
 
-def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", timeout: float) -> tuple:
-    """Feeds the program, reads its output and its standard error until it ends, and waits for it.
+def _trickled(trickle: Trickle) -> Iterator[bytes]:
+    """Yields the pieces of a trickled input, each after its pause."""
+    for piece in trickle.pieces:
+        time.sleep(trickle.pause)
+        yield piece
+
+
+def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", timeout: float,
+              hold: float = 0, stop: float = 0) -> tuple:
+    """Feeds the program, reads its output and its standard error until it ends, and waits for it;
+    standard output is first read once hold seconds have passed, and once stop seconds have
+    passed, when stop is given, the program is sent SIGTERM.
 
     One thread does it all through a selector: threads, or a wait that polls, would cost each
     short run more than the run itself."""
     err = _Output()
     readers = {child.stdout: out, child.stderr: err}
+    held = child.stdout if hold else None  # standard output, while it is not yet read
     selector = selectors.DefaultSelector()
     for pipe in readers:
-        if pipe:
+        if pipe and pipe is not held:
             selector.register(pipe, selectors.EVENT_READ)
     if child.stdin:
         os.set_blocking(child.stdin.fileno(), False)
         selector.register(child.stdin, selectors.EVENT_WRITE)
     block = memoryview(b"")
-    deadline = time.monotonic() + timeout
-    while selector.get_map():
-        ready = selector.select(deadline - time.monotonic())
-        if not ready:
+    start = time.monotonic()
+    deadline = start + timeout
+    stopping = start + stop if stop else None  # when SIGTERM is due, until it is sent
+    while selector.get_map() or held:
+        now = time.monotonic()
+        if held and now >= start + hold:
+            selector.register(held, selectors.EVENT_READ)
+            held = None
+        if stopping and now >= stopping:
+            child.send_signal(signal.SIGTERM)
+            stopping = None
+        wake = min(moment for moment in (deadline, held and start + hold, stopping) if moment)
+        ready = selector.select(max(wake - now, 0))
+        if not ready and time.monotonic() >= deadline:
             child.kill()
             child.wait()
             raise AssertionError(f"the program did not end within {timeout} s")

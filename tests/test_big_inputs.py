@@ -13,8 +13,9 @@ class Case(NamedTuple):
     """A big session, its output, and the bounds it must keep within."""
     feed: object                  # the input's pieces
     want: object                  # the output's pieces
-    peak: Optional[int] = None    # the most memory it may take, in bytes
+    peak: Optional[int] = None    # the most resident memory it may take, in bytes
     stack: Optional[int] = None   # a stack limit, in bytes
+    space: Optional[int] = None   # an address-space limit, in bytes, under which it must run whole
 
 
 # Beyond the bytes of the names it holds, the program takes a few MiB: its code, its
@@ -24,8 +25,10 @@ FEW_MIB = 8 << 20
 
 def one_name(size: int, typed_again: bool) -> Case:
     """A name of size bytes inserted and listed, then deleted by typing it and the list listed once
-    more when typed_again, else reported by choice 5: in its bytes plus a few MiB, or in twice them
-    while the stored name and the typed one are both held."""
+    more when typed_again, else reported by choice 5: in its bytes plus a few MiB of resident
+    memory, or in twice them while the stored name and the typed one are both held; and in twice
+    or three times them of address space, since each name is made whole while the blocks that it
+    was read in are still held."""
     name = Repeat(b"n", size)
     feed, want = [b"1 ", name, b" 3 "], [MENU, INSERT, MENU, HEADER, name, b"\n", FOOTER, MENU]
     if typed_again:
@@ -34,24 +37,27 @@ def one_name(size: int, typed_again: bool) -> Case:
     else:
         feed += [b"5"]
         want += [REMOVED, name, b"\n", EMPTY]
-    return Case(feed, want, peak=(2 if typed_again else 1) * size + FEW_MIB)
+    return Case(feed, want, peak=(2 if typed_again else 1) * size + FEW_MIB,
+                space=(3 if typed_again else 2) * size + FEW_MIB)
 
 
 def descending() -> Case:
-    """A million names inserted in descending order, each at the head, then ended by 5, on a 256 KiB stack."""
+    """A million names of 8 bytes inserted in descending order, each at the head, then ended by 5,
+    on a 256 KiB stack, in about 48 bytes a name (the node, with the name inside it, and the
+    allocator's own account of it) plus a few MiB."""
     count = 1_000_000
 
     def feed() -> Iterator[bytes]:
-        yield from (b"1 %07d\n" % i for i in reversed(range(count)))
+        yield from (b"1 %08d\n" % i for i in reversed(range(count)))
         yield b"5\n"
 
     def want() -> Iterator[bytes]:
         yield from (MENU + INSERT for _ in range(count))
         yield MENU
-        yield from (REMOVED + b"%07d\n" % i for i in range(count))
+        yield from (REMOVED + b"%08d\n" % i for i in range(count))
         yield EMPTY
 
-    return Case(feed(), want(), stack=256 << 10)
+    return Case(feed(), want(), peak=48 * count + FEW_MIB, stack=256 << 10)
 
 
 def discarded() -> Case:
@@ -79,8 +85,9 @@ CASES = {
 def test_big_input(nomi: Program, make) -> None:
     """The program gives every byte of the output within its bounds of memory and stack."""
     case = make()
-    result = nomi.run(Stream(case.feed), expect=case.want, peak=True, timeout=600,
-                      limits={resource.RLIMIT_STACK: case.stack} if case.stack else None)
+    limits = {kind: limit for kind, limit in ((resource.RLIMIT_STACK, case.stack), (resource.RLIMIT_AS, case.space))
+              if limit}
+    result = nomi.run(Stream(case.feed), expect=case.want, peak=True, timeout=600, limits=limits)
     check(result)
     print(f"peak memory {result.peak / (1 << 20):.1f} MiB")
     if case.peak:

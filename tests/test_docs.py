@@ -98,6 +98,15 @@ def test_manual_examples(nomi, page):
         assert (run.returncode, run.stderr) == (0, b"")
 
 
+def test_readme_run_is_the_manuals_example():
+    # The README shows a run's command and sends the reader to the manual for its output.
+    shown = re.findall(r"^    printf '(.*)' \| build/release/nomi$", README, re.M)
+    assert len(shown) == 1, "the README's piped run is not found"
+    for page in MANUAL_PAGES:
+        feeds = [feed for feed, _ in cat_e_examples(rendered(page))]
+        assert printf_argument(shown[0]) in feeds, f"{page}: no example is the README's run"
+
+
 def quoted_error_lines() -> dict:
     """The `nomi: ...` lines that the README and each manual page show, by document."""
     quoted = {"README.md": set(re.findall(r"`(nomi: [^`]+)`", README))}

@@ -1,17 +1,20 @@
 """Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
 reads; an address-space limit smaller than a name, and a name longer than a 32-bit program can
-hold. Each case checks the output, the one `nomi: ` line on standard error where there is one,
-and the exit status. Last, where a program that ends leaves the offset of a file it was reading,
-at its start and past the offsets that 32 bits can hold."""
+hold; descriptors left non-blocking. Each case checks the output, the `nomi: ` lines on standard
+error where there are any, and the exit status. Then real memory limits swept in small steps,
+and where a program that ends leaves the offset of a file it was reading, at its start and past
+the offsets that 32 bits can hold."""
+import re
 import resource
 import signal
+from concurrent.futures import ThreadPoolExecutor
 from typing import NamedTuple, Optional
 
 import pytest
 
 from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_INPUT, LOST_OUTPUT,
-                     MENU, NO_MEMORY, NULL, PIPE, REMOVE, REMOVED, UNREAD, File, Program, Stalled, Stream, check,
-                     huge_name)
+                     MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Reset, Result,
+                     Stream, Trickle, check, faults, huge_name)
 
 pytestmark = pytest.mark.not_in("wine", reason="Wine stands between the program and its descriptors")
 
@@ -21,7 +24,7 @@ MEMORY_LIMIT = 64 << 20
 
 class Case(NamedTuple):
     """One way for the program's surroundings to fail it, and how it must end."""
-    stdin: object            # bytes, a File, a Stalled pipe or a Stream, or CLOSED, NULL or DIRECTORY
+    stdin: object            # bytes, a File, a Reset connection or a Stream, or CLOSED, NULL or DIRECTORY
     stdout: str              # PIPE, CLOSED, FULL or UNREAD
     out: Optional[bytes]     # the whole output; None where it goes nowhere it can be read
     err: bytes               # standard error
@@ -36,7 +39,7 @@ CASES = {
     "input closed": Case(CLOSED, PIPE, MENU + EMPTY, LOST_INPUT, 1),
     "input a directory": Case(DIRECTORY, PIPE, MENU + EMPTY, LOST_INPUT, 1),
     "input failing after two names": Case(
-        Stalled(b"1 Beta 1 Alfa "), PIPE,
+        Reset(b"1 Beta 1 Alfa "), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + REMOVED + b"Alfa\n" + REMOVED + b"Beta\n" + EMPTY, LOST_INPUT, 1),
     "input unreadable and output full": Case(DIRECTORY, FULL, None, LOST_INPUT + LOST_OUTPUT, 1),
     "output closed": Case(File(LONG_DIALOGUE), CLOSED, None, LOST_OUTPUT, 1),
@@ -48,6 +51,9 @@ CASES = {
     "name beyond memory while removing": Case(
         Stream(huge_name(4 * MEMORY_LIMIT, b"1 Beta 1 Alfa 3 2 ")), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + REMOVE, NO_MEMORY, 1, MEMORY_LIMIT),
+    # Every failure that happened has its line, in one order: input, output, memory.
+    "name beyond memory with output full": Case(
+        Stream(huge_name(4 * MEMORY_LIMIT)), FULL, None, LOST_OUTPUT + NO_MEMORY, 1, MEMORY_LIMIT),
     # 2 GiB: longer than a string can be with 32-bit addresses, and than the address space holds
     # beside the blocks that the name was read in.
     "name beyond a 32-bit address space": Case(
@@ -72,6 +78,103 @@ def test_fault(nomi: Program, case: Case) -> None:
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
 
 
+# Descriptors that a parent left non-blocking, at the other end a writer that types its
+# answers a while apart, or a reader that comes late to a line longer than the pipe holds: the
+# program waits for them as it would on blocking ones. (stdin, seconds before the output is read, output)
+SLOW_NAME = b"n" * 200_000
+NON_BLOCKING = {
+    "input from a slow writer": (
+        Trickle([b"1 Anna\n", b"3\n", b"5\n"]), 0,
+        MENU + INSERT + MENU + HEADER + b"Anna\n" + FOOTER + MENU + REMOVED + b"Anna\n" + EMPTY),
+    "output to a slow reader": (
+        b"1 " + SLOW_NAME + b" 3 5", 1,
+        MENU + INSERT + MENU + HEADER + SLOW_NAME + b"\n" + FOOTER + MENU + REMOVED + SLOW_NAME + b"\n" + EMPTY),
+}
+
+
+@pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
+def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes) -> None:
+    """Input that is not there yet and output that finds no room yet are waited for, not failures."""
+    check(nomi.run(stdin, nonblocking=True, hold=hold), out)
+
+
+# Memory under a real limit. Running out wherever it may, from the start up to the last byte of
+# a long name, the program must end soundly: with the lines of what went wrong, the output so
+# far exact and the input given back past the last byte used. The session takes memory for a
+# name too long to be kept inside its string, for each node, and for a name read in blocks;
+# what follows its 5 stays in the file.
+LONG_NAME = b"L" * ((1 << 20) + 100)
+SWEPT = b"1 Annalisa-Maria-Rossi 1 Bob 1 " + LONG_NAME + b" 3 5 resto"
+SWEPT_OUT = (MENU + INSERT + MENU + INSERT + MENU + INSERT + MENU + HEADER + b"Annalisa-Maria-Rossi\nBob\n" +
+             LONG_NAME + b"\n" + FOOTER + MENU + REMOVED + b"Annalisa-Maria-Rossi\n" + REMOVED + b"Bob\n" +
+             REMOVED + LONG_NAME + b"\n" + EMPTY)
+# Where each token of the session ends: the offset that the program leaves once it has used it.
+TOKEN_ENDS = [0] + [token.end() for token in re.finditer(rb"[^\t\n\v\f\r ]+", SWEPT)]
+STEP = 8 << 10
+
+
+def run_limited(nomi: Program, kind: int, limit: int) -> Optional[Result]:
+    """The swept session under a limit of the given kind; None when the system could not start
+    the program at all."""
+    try:
+        return nomi.run(File(SWEPT), limits={kind: limit})
+    except OSError:  # execve itself found no room
+        return None
+
+
+def unsound(result: Optional[Result]) -> list:
+    """What is wrong with an end under a memory limit. Sound ends are: the system's or the dynamic
+    loader's failure to start the program, before it writes anything; the whole session; and the
+    memory line with the output so far exact, the input used up to the token being read."""
+    if result is None or (result.returncode == 127 and not result.stdout and not result.stderr.startswith(b"nomi: ")):
+        return []
+    if result.returncode == 0:
+        found = faults(result, SWEPT_OUT)
+        used = TOKEN_ENDS[-2]  # just past the 5
+        if result.offset != used:
+            found.append(f"input left at byte {result.offset}, not {used}")
+        return found
+    found = faults(result, None, 1, NO_MEMORY)
+    if not SWEPT_OUT.startswith(result.stdout):
+        found.append(f"output of {len(result.stdout)} bytes, not the start of the whole session's")
+    # Each prompt shown asked for one more token; memory ran out reading or using the last one.
+    asked = sum(map(result.stdout.count, PROMPTS))
+    if not TOKEN_ENDS[max(asked - 1, 0)] <= result.offset <= TOKEN_ENDS[asked]:
+        found.append(f"input left at byte {result.offset}, outside token {asked} "
+                     f"({TOKEN_ENDS[max(asked - 1, 0)]} to {TOKEN_ENDS[asked]})")
+    return found
+
+
+def lowest(nomi: Program, kind: int, enough) -> int:
+    """The lowest limit, in steps, under which a run is enough, searching up to 256 MiB."""
+    low, high = 0, 256 << 20
+    while high - low > STEP:
+        middle = (low + high) // 2 // STEP * STEP
+        if enough(run_limited(nomi, kind, middle)):
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+@pytest.mark.parametrize("kind", [resource.RLIMIT_AS, resource.RLIMIT_DATA], ids=["address space", "data"])
+def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
+    """Limits in steps of 8 KiB, from below the lowest at which the program starts up to above
+    the lowest at which the whole session runs, each end judged."""
+    if nomi.sanitized:
+        pytest.skip("AddressSanitizer reserves far more address space than the limits")
+    if nomi.cross:
+        pytest.skip("the emulator reserves the whole address space of the program it runs")
+    started = lowest(nomi, kind, lambda result: result is not None and result.stdout)
+    whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0)
+    limits = range(started - 8 * STEP, whole + 8 * STEP, STEP)
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        judged = list(pool.map(lambda limit: unsound(run_limited(nomi, kind, limit)), limits))
+    failed = [f"under {limit >> 10} KiB: " + "; ".join(found) for limit, found in zip(limits, judged) if found]
+    print(f"{len(limits)} limits from {limits[0] >> 10} to {limits[-1] >> 10} KiB")
+    assert not failed, f"{len(failed)} of {len(limits)} limits end unsoundly:\n" + "\n".join(failed[:20])
+
+
 # (input from a file, what a later reader of the same open file finds there)
 LEFT_OVER = {
     "line end after the final choice": (b"1 Anna 5\nresto della riga\naltra\n", b"\nresto della riga\naltra\n"),
@@ -93,3 +196,15 @@ def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: b
     result = nomi.run(File(feed, hole))
     check(result, None, 0)
     assert feed[result.offset:] == rest
+
+
+def test_input_left_after_a_signal(nomi: Program) -> None:
+    """A signal ends the program where it stands, with what it read ahead still read: the file's
+    offset is then at most one read of 64 KiB past the last byte used. Here the program stands
+    in a write, its output held, when SIGTERM comes."""
+    feed = b"3 " * 100_000 + b"5"  # token k ends at byte 2k - 1
+    result = nomi.run(File(feed), hold=2, stop=1)
+    assert result.returncode == -signal.SIGTERM
+    asked = result.stdout.count(PROMPTS[0])
+    assert 2 * asked - 3 <= result.offset <= 2 * asked - 1 + (64 << 10), \
+        f"input left at byte {result.offset} after {asked} choices asked for"

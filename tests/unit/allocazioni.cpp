@@ -35,7 +35,8 @@ std::size_t BlocchiVivi() { return vivi.load(); }
 std::size_t Allocazioni() { return chieste.load(); }
 
 // Makes operator new refuse every block larger than massimo, as it does when
-// memory runs out; the largest size_t lets every block through again.
+// memory runs out (through the new-handler, if there is one, else by throwing
+// std::bad_alloc); the largest size_t lets every block through again.
 void RifiutaOltre(std::size_t massimo) { limite = massimo; }
 
 // Makes operator new refuse the allocation that Allocazioni will count as
@@ -43,18 +44,22 @@ void RifiutaOltre(std::size_t massimo) { limite = massimo; }
 void RifiutaLa(std::size_t numero) { rifiutata = numero; }
 
 // Takes a block from malloc, asking the new-handler for room until there is
-// some or there is no handler left, as the default operator new does.
+// some or there is no handler left, as the default operator new does. A
+// refused allocation fails at its first try as if malloc had found no room.
 void* operator new(std::size_t quanti) {
-    if (++chieste == rifiutata || quanti > limite) throw std::bad_alloc();
+    bool rifiuta = ++chieste == rifiutata || quanti > limite;
     for (;;) {
         // Raw blocks are what operator new is for.
-        if (void* blocco = std::malloc(quanti == 0 ? 1 : quanti)) {  // NOLINT(cppcoreguidelines-no-malloc)
+        void* blocco =
+            rifiuta ? nullptr : std::malloc(quanti == 0 ? 1 : quanti);  // NOLINT(cppcoreguidelines-no-malloc)
+        if (blocco != nullptr) {
             ++vivi;
             return blocco;
         }
         const std::new_handler gestore = std::get_new_handler();
         if (gestore == nullptr) throw std::bad_alloc();
         gestore();
+        rifiuta = false;
     }
 }
 

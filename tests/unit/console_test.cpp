@@ -215,23 +215,31 @@ TEST_F(Console, AReadThatASignalInterruptsIsMadeAgain) {
 TEST_F(Console, EachPromptAndLineGoesOutWholeInOneWrite) {
     // A prompt, a line in two parts and a line alone, with the system's
     // writes taking all, cutting each one short, being interrupted once
-    // each, or failing once midway through a line: what a failed write did
-    // not take is lost, the next line goes out, and the failure is told.
+    // each, failing once at the prompt or midway through a line, or taking
+    // nothing once: what a failed write did not take is lost, the next text
+    // goes out, and the failure is told. A write that takes nothing fails
+    // too, since writing again might take nothing forever.
     const std::string tutto = "Nome da inserire: Nome eliminato: Anna\nLista vuota\n";
     const struct {
         const char* come;
         std::size_t passo;
         std::size_t guasta;
+        std::size_t vuota;
         std::size_t scritture;
         std::string testo;  // what went out
         bool interrotta;
         bool integra;
     } casi[] = {
-        {"whole", senzaLimite, 0, 3, tutto, false, true},
-        {"a byte at a time", 1, 0, tutto.size(), tutto, false, true},
-        {"cut short", 7, 0, 3 + 3 + 2, tutto, false, true},
-        {"interrupted", senzaLimite, 0, 3, tutto, true, true},
-        {"failing midway", 7, 5, 3 + 1 + 2,
+        {"whole", senzaLimite, 0, 0, 3, tutto, false, true},
+        {"a byte at a time", 1, 0, 0, tutto.size(), tutto, false, true},
+        {"cut short", 7, 0, 0, 3 + 3 + 2, tutto, false, true},
+        {"interrupted", senzaLimite, 0, 0, 3, tutto, true, true},
+        {"failing at the prompt", senzaLimite, 1, 0, 2, "Nome eliminato: Anna\nLista vuota\n", false, false},
+        {"failing midway", 7, 5, 0, 3 + 1 + 2,
+         "Nome da inserire: Nome el"
+         "Lista vuota\n",
+         false, false},
+        {"taking nothing midway", 7, 0, 5, 3 + 1 + 2,
          "Nome da inserire: Nome el"
          "Lista vuota\n",
          false, false},
@@ -241,6 +249,7 @@ TEST_F(Console, EachPromptAndLineGoesOutWholeInOneWrite) {
         uscita.passo = caso.passo;
         uscita.interrotta = caso.interrotta;
         uscita.guasta = caso.guasta;
+        uscita.vuota = caso.vuota;
         Chiedi("Nome da inserire: ");
         ScriviRiga("Nome eliminato: ", "Anna");
         ScriviRiga("Lista vuota");

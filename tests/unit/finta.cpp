@@ -51,13 +51,15 @@ std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
 }
 
 // Keeps what one write takes of the pieces, up to the channel's passo and
-// within its room, and counts the call.
+// within its room, and counts the call. The call that the test names as
+// vuota takes nothing and returns 0.
 std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
     Schermo& s = canale == Canale::uscita ? uscita : errore;
     if (++s.chiamate == s.guasta) {
         errno = ENOSPC;
         return -1;
     }
+    if (s.chiamate == s.vuota) return 0;
     if (Interrotta(s.interrotta, s.appena)) return -1;
     ++s.scritture;
     std::size_t presi = 0;

@@ -1,7 +1,8 @@
 // The system's calls as the tests play them, in place of the program's own:
 // the input is what a test types, handed over a piece at a time, and what the
 // program writes is kept in room set aside beforehand. Each call can be cut
-// short, interrupted by a signal or made to fail, as a test asks.
+// short, interrupted by a signal, made to fail or to take nothing, as a test
+// asks.
 #ifndef NOMI_TESTS_FINTA_H
 #define NOMI_TESTS_FINTA_H
 
@@ -34,6 +35,7 @@ struct Schermo {
     std::size_t passo = senzaLimite;  // the most that one call takes
     bool interrotta = false;          // whether each write is interrupted by a signal once before it goes through
     std::size_t guasta = 0;           // the number of the call that fails, counting every call; 0 for none
+    std::size_t vuota = 0;            // the number of the call that takes nothing, counting every call; 0 for none
     std::size_t chiamate = 0;         // every call, interrupted and failed ones included
     bool appena = false;              // whether the last call was interrupted
 };
