@@ -22,9 +22,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# qemu names the 32-bit x86 machine i386 whichever model the compiler targets;
-# -L makes the target's tree the root in which the program's loader and
-# libraries are looked for.
+# qemu names the 32-bit x86 machine i386 whichever model the compiler targets.
+# -L makes the target's tree the root in which the program's loader is found;
+# the loader then looks in the tree's libraries before the system's ld.so.cache,
+# which names the system's own 32-bit x86 libraries where Debian's multilib
+# packages are installed: a C library from another build than the loader's.
 string(REGEX REPLACE "^i.86$" "i386" nomi_qemu_machine ${CMAKE_SYSTEM_PROCESSOR})
 find_program(NOMI_QEMU qemu-${nomi_qemu_machine}-static qemu-${nomi_qemu_machine} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${NOMI_QEMU} -L /usr/${NOMI_TRIPLET})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${NOMI_QEMU} -L /usr/${NOMI_TRIPLET} -E LD_LIBRARY_PATH=/usr/${NOMI_TRIPLET}/lib)
