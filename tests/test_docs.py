@@ -122,6 +122,6 @@ def test_error_lines_are_the_programs():
 
 def test_package_names_carry_the_version():
     version = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
-    named = re.findall(r"nomi_(\S+?)_amd64\.deb|nomi-(\S+?)-win64", README)
+    named = re.findall(r"nomi_(\S+?)_[a-z0-9]+\.deb|nomi-(\S+?)-win64", README)
     assert named, "the README names no package"
     assert {deb or zip for deb, zip in named} == {version}
