@@ -29,6 +29,9 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                     help="the program carries AddressSanitizer and UndefinedBehaviorSanitizer")
     group.addoption("--cross", action="store_true",
                     help="the program is built for another system and runs under an emulator")
+    group.addoption("--build-folder", metavar="FOLDER",
+                    help="the build folder that made the program, whose install the install tests try "
+                         "(default: the program's own folder)")
     group.addoption("--memcheck", action="store_true",
                     help="run the recorded sessions under valgrind's memcheck, where a block held at exit fails")
     group.addoption("--update-golden", action="store_true",
