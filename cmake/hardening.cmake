@@ -1,75 +1,128 @@
 # Hardening, as the distributions build their programs and as the OpenSSF's
-# Compiler Options Hardening Guide for C and C++ recommends, for each compiler
-# and C++ library that the program is built with. It holds for every build,
-# the program's and its tests', so that the tests run the code that users get;
-# the sanitizer and fuzz builds leave out the fortified calls, whose checks
-# the sanitizers make their own way.
+# Compiler Options Hardening Guide for C and C++ recommends. It holds for every
+# build, the program's and its tests', so that the tests run the code that
+# users get; the sanitizer and fuzz builds leave out the fortified calls, whose
+# checks the sanitizers make their own way. Each option is kept where the
+# toolchain takes it (cmake/checked-options.cmake), and configure names those
+# that it left out.
 option(NOMI_HARDEN "Compile and link with the hardening options" ON)
-if(NOT NOMI_HARDEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(NOT NOMI_HARDEN)
   return()
 endif()
 
-# A position-independent executable, so that its address is random at each run.
-if(NOT WIN32)
-  include(CheckPIESupported)
-  check_pie_supported()
+# A position-independent executable, so that its address is random at each run,
+# or where there is none, as for Windows, an image that asks for a random base,
+# with high entropy. CMake tells which options make one, if any; where there are
+# none, its warning is kept quiet here, as the message names what was left out.
+include(CheckPIESupported)
+check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
+if(CMAKE_CXX_LINK_PIE_SUPPORTED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  nomi_link_option(LINKER:--dynamicbase SHOWN "-pie or --dynamicbase")
+  if(nomi_kept)
+    nomi_link_option(LINKER:--high-entropy-va)
+  endif()
 endif()
 
-# A canary in every function with an array or an address taken, probes of the
-# stack as it grows past a page, and on x86 the marks of indirect branches'
-# targets and of returns. Windows probes every large frame already (__chkstk),
-# and MinGW's GCC 12 fails on the option with an internal error.
-add_compile_options(-fstack-protector-strong)
-if(NOT WIN32)
-  add_compile_options(-fstack-clash-protection)
+# A canary in every function with an array or an address taken. MinGW checks
+# it in libssp, which its compiler links only when it sees the option at link
+# time too.
+nomi_compile_option(-fstack-protector-strong)
+if(nomi_kept)
+  nomi_link_option(-fstack-protector-strong)
 endif()
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
-  add_compile_options(-fcf-protection=full)
-endif()
+
+# Probes of the stack as it grows past a page. MinGW's GCC 12 takes the option,
+# then fails with an internal error on a function that never returns and has a
+# frame of its own with no register saved, which it probes with a push and a
+# pop that Windows' unwind tables cannot describe: GoogleTest has such
+# functions, split by the optimiser from those that assert. Windows probes every
+# large frame itself (__chkstk).
+nomi_compile_option(-fstack-clash-protection PROGRAM [=[
+  #include <cstdlib>
+  [[noreturn]] void Ferma(int quale) {
+      volatile char traccia[32];
+      traccia[quale % 32] = 1;
+      std::abort();
+  }
+  int main(int argc, char**) {
+      if (argc > 1) Ferma(argc);
+      return 0;
+  }]=])
+
+# On x86, the marks of indirect branches' targets and of returns.
+nomi_compile_option(-fcf-protection=full)
 
 # The C library's checked forms of memcpy and its kin, at level 3 where the
 # compiler can tell an object's size at run time (GCC 12, clang 9 and later;
 # older ones fall back to 2). They need the optimiser, so a Debug build goes
-# without them, and so do the sanitizer and fuzz builds.
+# without them, and so do the sanitizer and fuzz builds. The program copies
+# into an array a count that the compiler cannot know, which calls the checked
+# memcpy; it has to compile as the optimised build compiles, without a warning
+# about the level, and link with the link options kept so far, as MinGW's
+# checked calls are in libssp.
 if(NOT NOMI_SANITIZE AND NOT NOMI_FUZZ)
-  add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
-endif()
-
-# The C++ library's own checks of bounds and preconditions, which cost a
-# comparison where they stand: libstdc++'s assertions, or libc++'s, by the
-# name that its version knows them by.
-include(CheckCXXSourceCompiles)
-function(nomi_libcxx_at_least version result)
-  check_cxx_source_compiles("#include <cstddef>
-    #if !defined(_LIBCPP_VERSION) || _LIBCPP_VERSION < ${version}
-    #error
-    #endif
-    int main() { return 0; }" ${result})
-endfunction()
-nomi_libcxx_at_least(1 NOMI_LIBCXX)
-if(NOT NOMI_LIBCXX)
-  add_compile_definitions(_GLIBCXX_ASSERTIONS)
-else()
-  nomi_libcxx_at_least(18000 NOMI_LIBCXX_18)
-  nomi_libcxx_at_least(15000 NOMI_LIBCXX_15)
-  if(NOMI_LIBCXX_18)
-    add_compile_definitions(_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_FAST)
-  elseif(NOMI_LIBCXX_15)
-    add_compile_definitions(_LIBCPP_ENABLE_ASSERTIONS=1)
+  set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_RELEASE} -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
+  get_directory_property(CMAKE_REQUIRED_LINK_OPTIONS LINK_OPTIONS)
+  check_cxx_source_compiles([[
+    #include <cstring>
+    int main(int argc, char** argv) {
+        char copia[8];
+        std::memcpy(copia, argv[0], static_cast<unsigned>(argc));
+        return copia[0];
+    }]] NOMI_FORTIFIES FAIL_REGEX "warning:.*_FORTIFY_SOURCE")
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOMI_FORTIFIES)
+    add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
   else()
-    add_compile_definitions(_LIBCPP_DEBUG=0)
+    nomi_option_refused(-D_FORTIFY_SOURCE=3)
   endif()
 endif()
 
-# ELF: relocations read-only once resolved, all of them resolved at start,
-# and a stack that cannot run code. Windows: a random base, high-entropy
-# addresses, and data that cannot run as code.
-if(WIN32)
-  add_link_options(LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat)
-  # MinGW's checks of the canary and of fortified calls live in libssp, which
-  # the compiler links when it sees the option at link time too.
-  add_link_options(-fstack-protector-strong)
-else()
-  add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+# The C++ library's own checks of bounds and preconditions, which cost a
+# comparison where they stand, turned on by the name that the library's headers
+# know: libc++ from 18 declares its hardening modes, 15 to 17 the default of
+# their assertions, and 14 and older the level of their debug mode; libstdc++
+# declares its own name. Each is tried in turn, on a program that has to
+# build, and link, with the checks on.
+set(library_checks
+    _LIBCPP_HARDENING_MODE_FAST:_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_FAST
+    _LIBCPP_ENABLE_ASSERTIONS_DEFAULT:_LIBCPP_ENABLE_ASSERTIONS=1
+    _LIBCPP_DEBUG_LEVEL:_LIBCPP_DEBUG=0
+    __GLIBCXX__:_GLIBCXX_ASSERTIONS)
+set(shown)
+foreach(check IN LISTS library_checks)
+  string(REPLACE ":" ";" check ${check})
+  list(GET check 0 declared)
+  list(GET check 1 definition)
+  list(APPEND shown -D${definition})
+  set(CMAKE_REQUIRED_DEFINITIONS -D${definition})
+  check_cxx_source_compiles("
+    #include <string>
+    #ifndef ${declared}
+    #error the library does not declare ${declared}
+    #endif
+    int main(int argc, char**) {
+        const std::string nome(static_cast<unsigned>(argc), 'n');
+        return nome[0];
+    }" NOMI_LIBRARY_DECLARES_${declared})
+  unset(CMAKE_REQUIRED_DEFINITIONS)
+  if(NOMI_LIBRARY_DECLARES_${declared})
+    add_compile_definitions(${definition})
+    break()
+  endif()
+endforeach()
+if(NOT NOMI_LIBRARY_DECLARES_${declared})
+  list(JOIN shown " or " shown)
+  nomi_option_refused("${shown}")
 endif()
+
+# Relocations read-only once resolved, every symbol bound at start, and a stack
+# that cannot run code, as ELF linkers spell them, then Apple's and Windows'
+# where they have their own. Apple's linker refuses -z, and has no option for
+# read-only relocations; Windows binds every import at load.
+nomi_link_option(LINKER:-z,relro)
+nomi_link_option(LINKER:-z,now LINKER:-bind_at_load)
+nomi_link_option(LINKER:-z,noexecstack LINKER:--nxcompat)

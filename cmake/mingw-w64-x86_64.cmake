@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # linker leaves the time of the build out of its header, so that two builds give the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
-# Debian's wine64 package keeps the loader out of PATH.
-find_program(NOMI_WINE64 NAMES wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine ${NOMI_WINE64})
+# The tests run the program under Wine; Debian's wine64 package keeps the loader out of PATH.
+# A build that only makes the ZIP needs no Wine: without it, the tests are left out.
+find_program(NOMI_WINE64 NAMES wine64 PATHS /usr/lib/wine)
+if(NOMI_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine ${NOMI_WINE64})
+endif()
+set(NOMI_EMULATOR_PACKAGES wine64)  # what brings the emulator, named when the tests are left out

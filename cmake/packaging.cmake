@@ -2,40 +2,61 @@
 # it: a Debian package from a native build, a ZIP from the Windows one.
 include(GNUInstallDirs)
 
+# The manual pages, English and Italian, carry the project's version. Linux's
+# man reads them compressed; Windows has no man, so the ZIP has each rendered
+# as a text of its own.
 if(WIN32)
-  # Windows' own editors expect CR LF line ends.
-  foreach(document IN ITEMS README.md LICENSE)
-    get_filename_component(name ${document} NAME_WE)
-    configure_file(${PROJECT_SOURCE_DIR}/${document} ${name}.txt @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  endforeach()
+  find_program(NOMI_GROFF groff)
+  if(NOT NOMI_GROFF)
+    message(FATAL_ERROR "groff, which renders the manual for the ZIP, is missing: "
+                        "`bash .ci/install-packages groff-base` installs it.")
+  endif()
+endif()
+set(nomi_manual_pages)
+set(documents)
+foreach(page IN ITEMS man1:nomi.1.in:MANUAL.txt it/man1:nomi.it.1.in:MANUALE.txt)
+  string(REPLACE ":" ";" page ${page})
+  list(GET page 0 section)
+  list(GET page 1 source)
+  list(GET page 2 text)
+  set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${section}/nomi.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${source} ${configured} @ONLY)
+  list(APPEND nomi_manual_pages ${configured})
+  if(WIN32)
+    set(text ${CMAKE_CURRENT_BINARY_DIR}/${text})
+    add_custom_command(OUTPUT ${text}
+                       COMMAND ${CMAKE_COMMAND} -Dgroff=${NOMI_GROFF} -Dpage=${configured} -Dtext=${text}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/render-manual.cmake
+                       DEPENDS ${configured} ${CMAKE_CURRENT_LIST_DIR}/render-manual.cmake VERBATIM)
+    nomi_install(FILES ${text} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    list(APPEND documents ${text})
+  else()
+    nomi_install(FILES ${configured}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
+  endif()
+endforeach()
+
+if(WIN32)
+  # The ZIP's README speaks to someone who has only the ZIP; it and the
+  # license have the CR LF line ends that Windows' own editors expect.
+  configure_file(${PROJECT_SOURCE_DIR}/docs/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  nomi_install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+               DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR ZIP)
 else()
-  # The manual pages, English and Italian, carry the project's version.
-  set(nomi_manual_pages)
-  foreach(page IN ITEMS man1:nomi.1.in it/man1:nomi.it.1.in)
-    string(REPLACE ":" ";" page ${page})
-    list(GET page 0 section)
-    list(GET page 1 source)
-    set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${section}/nomi.1)
-    configure_file(${PROJECT_SOURCE_DIR}/docs/${source} ${configured} @ONLY)
-    install(FILES ${configured}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${section})
-    list(APPEND nomi_manual_pages ${configured})
-  endforeach()
   set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${changelog} @ONLY)
 
   # Manual pages and changelog are installed compressed, as Debian's policy
   # wants; -n leaves the build time out, so that two builds give the same bytes.
-  set(compressed)
   foreach(file IN LISTS nomi_manual_pages changelog)
     add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -k -f ${file} DEPENDS ${file})
-    list(APPEND compressed ${file}.gz)
+    list(APPEND documents ${file}.gz)
   endforeach()
-  add_custom_target(nomi_documents ALL DEPENDS ${compressed})
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  nomi_install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
 endif()
+add_custom_target(nomi_documents ALL DEPENDS ${documents})
 
 set(CPACK_PACKAGE_CONTACT "nomi maintainers <maintainers@users.noreply.c-seed-18b2e8fc.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ordered list of names behind an Italian console menu")

@@ -46,6 +46,8 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
     char insieme[4096];
     std::size_t pieno = 0;
     for (std::size_t i = 0; i < quanti && pezzi[i].size() <= sizeof insieme - pieno; ++i) {
+        // An empty piece may have no bytes to point at, and memcpy wants a source even for none.
+        if (pezzi[i].empty()) continue;
         std::memcpy(insieme + pieno, pezzi[i].data(), pezzi[i].size());
         pieno += pezzi[i].size();
     }

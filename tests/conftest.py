@@ -33,6 +33,9 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                     help="the emulator is Wine, which stands between the program and the system's descriptors")
     group.addoption("--bits", type=int, default=64, choices=[32, 64],
                     help="how wide the program's addresses are (default: 64)")
+    group.addoption("--build-folder", metavar="FOLDER",
+                    help="the build folder that made the program, whose install the install tests try "
+                         "(default: the program's own folder)")
     group.addoption("--memcheck", action="store_true",
                     help="run the recorded sessions under valgrind's memcheck, where a block held at exit fails")
     group.addoption("--update-golden", action="store_true",
@@ -49,7 +52,8 @@ def nomi(request: pytest.FixtureRequest) -> Program:
     """The program under test; nomi.run(stdin) gives its stdout, stderr and returncode."""
     options = request.config.option
     command = options.program or [str(ROOT / "build" / "default" / "nomi")]
-    return Program(command, crlf=options.crlf, sanitized=options.sanitized, cross=options.cross, bits=options.bits)
+    return Program(command, crlf=options.crlf, sanitized=options.sanitized, cross=options.cross, wine=options.wine,
+                   bits=options.bits)
 
 
 def pytest_runtest_setup(item: pytest.Item) -> None:

@@ -127,11 +127,12 @@ class Program:
     """The program under test: its command, and the facts of its build that the tests depend on."""
 
     def __init__(self, command: list, crlf: bool = False, sanitized: bool = False, cross: bool = False,
-                 bits: int = 64):
+                 wine: bool = False, bits: int = 64):
         self.command = command      # the words that start it, an emulator's first
         self.crlf = crlf            # its text streams turn each line feed into CR LF, both ways
         self.sanitized = sanitized  # built with AddressSanitizer and UndefinedBehaviorSanitizer
         self.cross = cross          # built for another system and run under an emulator
+        self.wine = wine            # the emulator is Wine, which stands between it and its descriptors
         self.bits = bits            # how wide its addresses are
 
     def lines(self, text: bytes) -> bytes:

@@ -12,10 +12,11 @@ from pathlib import Path
 
 import pytest
 
-from harness import LOST_INPUT, LOST_OUTPUT, NO_MEMORY, PROMPTS
+from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
+WINDOWS_README = "README-windows.txt.in"
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
 
 pytestmark = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
@@ -112,12 +113,22 @@ def quoted_error_lines() -> dict:
     quoted = {"README.md": set(re.findall(r"`(nomi: [^`]+)`", README))}
     for page in MANUAL_PAGES:
         quoted[page] = {line.strip() for line in rendered(page) if line.strip().startswith("nomi: ")}
+    windows = (ROOT / "docs" / WINDOWS_README).read_text().splitlines()
+    quoted[WINDOWS_README] = {line.strip() for line in windows if line.strip().startswith("nomi: ")}
     return quoted
 
 
 def test_error_lines_are_the_programs():
     # Running out of memory, a read error and a write error, in each document, and no other.
-    assert quoted_error_lines() == {document: ERROR_LINES for document in ["README.md"] + MANUAL_PAGES}
+    documents = ["README.md", WINDOWS_README] + MANUAL_PAGES
+    assert quoted_error_lines() == {document: ERROR_LINES for document in documents}
+
+
+def test_windows_readme_menu_is_the_programs():
+    # The ZIP's README shows each choice of the menu as the program writes it, its English beside it.
+    text = (ROOT / "docs" / WINDOWS_README).read_text()
+    shown = re.findall(r"^  (\d\. \S.*?)(?: {2,}.*)?$", text, re.M)
+    assert shown == [line for line in MENU.decode().splitlines() if line[:1].isdigit()]
 
 
 def test_package_names_carry_the_version():

@@ -1,9 +1,9 @@
 """Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
-reads; an address-space limit smaller than a name, and a name longer than a 32-bit program can
-hold; descriptors left non-blocking. Each case checks the output, the `nomi: ` lines on standard
-error where there are any, and the exit status. Then real memory limits swept in small steps,
-and where a program that ends leaves the offset of a file it was reading, at its start and past
-the offsets that 32 bits can hold."""
+reads; a memory limit smaller than a name, and a name longer than a 32-bit program can hold;
+descriptors left non-blocking. Each case checks the output, the `nomi: ` lines on standard error
+where there are any, and the exit status. Then real memory limits swept in small steps, and
+where a program that ends leaves the offset of a file it was reading, at its start and past the
+offsets that 32 bits can hold."""
 import re
 import resource
 import signal
@@ -16,8 +16,10 @@ from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LON
                      MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Reset, Result,
                      Stream, Trickle, check, faults, huge_name)
 
-pytestmark = pytest.mark.not_in("wine", reason="Wine stands between the program and its descriptors")
-
+# Under Wine only the cases marked emulated run: it stands between the program and its
+# descriptors, but it passes on a read or a write that fails, and an allocation beyond a limit.
+# qemu-user runs the program on the system's own descriptors.
+BETWEEN = "Wine stands between the program and its descriptors"
 LISTED = HEADER + b"Alfa\nBeta\n" + FOOTER
 MEMORY_LIMIT = 64 << 20
 
@@ -29,7 +31,9 @@ class Case(NamedTuple):
     out: Optional[bytes]     # the whole output; None where it goes nowhere it can be read
     err: bytes               # standard error
     status: int              # the exit status, or minus the signal that ends the program
-    memory: int = 0          # an address-space limit, when there is one
+    memory: int = 0          # a memory limit, when there is one
+    limit: int = resource.RLIMIT_AS  # which limit that is: of the address space, or of the data (ulimit -d)
+    emulated: bool = False   # the case holds under Wine too
     bits: int = 0            # the width of the addresses that the case is for, when it is for one
 
 
@@ -37,20 +41,23 @@ CASES = {
     # The end of the input is a clean end; a read that fails is owned up to once the dialogue is over.
     "input empty": Case(NULL, PIPE, MENU + EMPTY, b"", 0),
     "input closed": Case(CLOSED, PIPE, MENU + EMPTY, LOST_INPUT, 1),
-    "input a directory": Case(DIRECTORY, PIPE, MENU + EMPTY, LOST_INPUT, 1),
+    "input a directory": Case(DIRECTORY, PIPE, MENU + EMPTY, LOST_INPUT, 1, emulated=True),
     "input failing after two names": Case(
         Reset(b"1 Beta 1 Alfa "), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + REMOVED + b"Alfa\n" + REMOVED + b"Beta\n" + EMPTY, LOST_INPUT, 1),
-    "input unreadable and output full": Case(DIRECTORY, FULL, None, LOST_INPUT + LOST_OUTPUT, 1),
+    "input unreadable and output full": Case(DIRECTORY, FULL, None, LOST_INPUT + LOST_OUTPUT, 1, emulated=True),
     "output closed": Case(File(LONG_DIALOGUE), CLOSED, None, LOST_OUTPUT, 1),
-    "output full": Case(File(LONG_DIALOGUE), FULL, None, LOST_OUTPUT, 1),
-    "output to a pipe nobody reads": Case(NULL, UNREAD, None, b"", -signal.SIGPIPE),
+    "output full": Case(File(LONG_DIALOGUE), FULL, None, LOST_OUTPUT, 1, emulated=True),
     "name beyond memory while inserting": Case(
         Stream(huge_name(4 * MEMORY_LIMIT, b"1 Alfa 1 Beta 3 1 ")), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, MEMORY_LIMIT),
     "name beyond memory while removing": Case(
         Stream(huge_name(4 * MEMORY_LIMIT, b"1 Beta 1 Alfa 3 2 ")), PIPE,
         MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + REMOVE, NO_MEMORY, 1, MEMORY_LIMIT),
+    "name beyond a data limit": Case(
+        Stream(huge_name(4 * MEMORY_LIMIT, b"1 Alfa 1 Beta 3 1 ")), PIPE,
+        MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, NO_MEMORY, 1, MEMORY_LIMIT, resource.RLIMIT_DATA,
+        emulated=True),
     # Every failure that happened has its line, in one order: input, output, memory.
     "name beyond memory with output full": Case(
         Stream(huge_name(4 * MEMORY_LIMIT)), FULL, None, LOST_OUTPUT + NO_MEMORY, 1, MEMORY_LIMIT),
@@ -65,17 +72,29 @@ CASES = {
 @pytest.mark.parametrize("case", CASES.values(), ids=CASES.keys())
 def test_fault(nomi: Program, case: Case) -> None:
     """The program ends as it should when its surroundings fail it."""
-    if case.memory and nomi.sanitized:
-        pytest.skip("AddressSanitizer reserves far more address space than the limit")
-    if case.memory and nomi.cross:
-        pytest.skip("the emulator reserves the whole address space of the program it runs")
+    if nomi.wine and not case.emulated:
+        pytest.skip(f"wine build: {BETWEEN}")
     if case.bits and nomi.bits != case.bits:
         pytest.skip(f"a case for a {case.bits}-bit program")
-    result = nomi.run(case.stdin, stdout=case.stdout, limits={resource.RLIMIT_AS: case.memory} if case.memory else None,
-                      timeout=600)
-    check(result, case.out, case.status, case.err)
+    if case.memory and nomi.sanitized:
+        pytest.skip("AddressSanitizer reserves far more address space than the limit")
+    limits = {case.limit: case.memory} if case.memory else None
+    if limits and nomi.cross and nomi.run(b"5", limits=limits).returncode != 0:
+        pytest.skip("cross build: the emulator does not start within the limit")
+    result = nomi.run(case.stdin, stdout=case.stdout, limits=limits, timeout=600)
+    check(result, None if case.out is None else nomi.lines(case.out), case.status, nomi.lines(case.err))
     if isinstance(case.stdin, File):
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
+
+
+def test_output_to_a_pipe_nobody_reads(nomi: Program) -> None:
+    """A POSIX system stops the program with SIGPIPE; on Windows, which has no such signal, the
+    write fails as any other, and the program says so and ends with status 1."""
+    result = nomi.run(NULL, stdout=UNREAD)
+    if nomi.crlf:
+        check(result, None, 1, nomi.lines(LOST_OUTPUT))
+    else:
+        check(result, None, -signal.SIGPIPE)
 
 
 # Descriptors that a parent left non-blocking, at the other end a writer that types its
@@ -92,6 +111,7 @@ NON_BLOCKING = {
 }
 
 
+@pytest.mark.not_in("wine", reason=BETWEEN)
 @pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
 def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes) -> None:
     """Input that is not there yet and output that finds no room yet are waited for, not failures."""
@@ -157,14 +177,13 @@ def lowest(nomi: Program, kind: int, enough) -> int:
     return high
 
 
+@pytest.mark.not_in("cross", reason="the emulator takes memory of its own under the limits")
 @pytest.mark.parametrize("kind", [resource.RLIMIT_AS, resource.RLIMIT_DATA], ids=["address space", "data"])
 def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
     """Limits in steps of 8 KiB, from below the lowest at which the program starts up to above
     the lowest at which the whole session runs, each end judged."""
     if nomi.sanitized:
         pytest.skip("AddressSanitizer reserves far more address space than the limits")
-    if nomi.cross:
-        pytest.skip("the emulator reserves the whole address space of the program it runs")
     started = lowest(nomi, kind, lambda result: result is not None and result.stdout)
     whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0)
     limits = range(started - 8 * STEP, whole + 8 * STEP, STEP)
@@ -189,6 +208,7 @@ LEFT_OVER = {
 HOLES = {"at the start": 0, "across 2 GiB": (1 << 31) - 4, "across 4 GiB": (1 << 32) - 4}
 
 
+@pytest.mark.not_in("wine", reason=BETWEEN)
 @pytest.mark.parametrize("hole", HOLES.values(), ids=HOLES.keys())
 @pytest.mark.parametrize("feed, rest", LEFT_OVER.values(), ids=LEFT_OVER.keys())
 def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: bytes, hole: int) -> None:
@@ -198,6 +218,7 @@ def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: b
     assert feed[result.offset:] == rest
 
 
+@pytest.mark.not_in("wine", reason=BETWEEN)
 def test_input_left_after_a_signal(nomi: Program) -> None:
     """A signal ends the program where it stands, with what it read ahead still read: the file's
     offset is then at most one read of 64 KiB past the last byte used. Here the program stands

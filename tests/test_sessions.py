@@ -58,6 +58,20 @@ def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> N
     check(result, nomi.lines(out), status)
 
 
+@pytest.mark.parametrize("size", [5000, 1 << 20], ids=["5000 bytes", "1 MiB"])
+def test_a_long_name_comes_out_whole(nomi: Program, size: int) -> None:
+    """A name longer than any buffer of the writer's, inserted beside a short one, listed and
+    reported, comes out byte for byte, in every build: under an emulator too, where the writes
+    cannot be counted."""
+    name = Repeat(b"n", size)
+    lines = nomi.lines
+    listed = [lines(HEADER + b"Alfa\n"), name, lines(b"\n" + FOOTER)]
+    reported = [lines(REMOVED + b"Alfa\n" + REMOVED), name, lines(b"\n" + EMPTY)]
+    result = nomi.run(Stream([b"1 Alfa 1 ", name, b" 3 5"]),
+                      expect=[lines(MENU + INSERT + MENU + INSERT + MENU)] + listed + [lines(MENU)] + reported)
+    check(result)
+
+
 def writes(nomi: Program, log: Path, stdin, expect=None) -> int:
     """Runs the program under strace and counts its writes to standard output, after checking the
     output against expect, when given. Its status is not judged: LeakSanitizer, in a sanitized
