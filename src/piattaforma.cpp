@@ -65,25 +65,24 @@ void ArretraIngresso(std::size_t /*quanti*/) {}
 
 namespace {
 
-// Tells whether a call failed only because its descriptor, left non-blocking
-// by whoever handed it over, could not take or give bytes just then.
-bool NonPronto() { return errno == EAGAIN || errno == EWOULDBLOCK; }
-
-// Waits until the descriptor can take or give bytes, as a blocking one would
-// have. A wait that a signal cuts short just returns: the call is made again.
-void Attendi(int descrittore, short evento) {
-    pollfd attesa{descrittore, evento, 0};
-    poll(&attesa, 1, -1);
+// Makes a read or a write on descrittore, and makes it again each time that
+// it fails only because the descriptor, left non-blocking by whoever handed
+// it over, could not give or take bytes just then, once it can: so it waits
+// as on a blocking descriptor. A wait that a signal cuts short just returns.
+template <typename Chiamata>
+std::ptrdiff_t QuandoPronto(int descrittore, short evento, Chiamata chiamata) {
+    for (;;) {
+        const std::ptrdiff_t fatti = chiamata();
+        if (fatti >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return fatti;
+        pollfd attesa{descrittore, evento, 0};
+        poll(&attesa, 1, -1);
+    }
 }
 
 }  // namespace
 
 std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
-    for (;;) {
-        const std::ptrdiff_t letti = read(0, dove, quanti);
-        if (letti >= 0 || !NonPronto()) return letti;
-        Attendi(0, POLLIN);
-    }
+    return QuandoPronto(0, POLLIN, [=] { return read(0, dove, quanti); });
 }
 
 // Pieces past the few that one text has are left to a further call, as if
@@ -95,11 +94,8 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
     std::transform(pezzi, pezzi + usati, vettore, [](std::string_view pezzo) {
         return iovec{const_cast<char*>(pezzo.data()), pezzo.size()};  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     });
-    for (;;) {
-        const std::ptrdiff_t scritti = writev(Descrittore(canale), vettore, static_cast<int>(usati));
-        if (scritti >= 0 || !NonPronto()) return scritti;
-        Attendi(Descrittore(canale), POLLOUT);
-    }
+    const int descrittore = Descrittore(canale);
+    return QuandoPronto(descrittore, POLLOUT, [&] { return writev(descrittore, vettore, static_cast<int>(usati)); });
 }
 
 static_assert(sizeof(off_t) >= 8, "a 32-bit offset cannot reach past 2 GiB");
