@@ -293,7 +293,8 @@ def main() -> int:
     # g++ and clang make of the program's own code, so the ratio is shown and not bounded.
     print(f"    libc++ / libstdc++: {flood['libc++']['flood'] / flood['libstdc++']['flood']:.2f}")
 
-    # Each name goes last and walks the whole list, so ten times the names take a hundred times as long.
+    # Each name goes last and walks the whole list: ten times the names take up to a hundred times as
+    # long, as the walk comes to outweigh the rest of each insertion.
     ascents = {count: workload(f"{count:,} names in ascending order", f"ascending-{count}", ascending(count), runs,
                                bounds, programs)[0]["libstdc++"] for count in (10_000, 100_000)}
     print(f"    100,000 / 10,000 names: wall {ascents[100_000].wall / ascents[10_000].wall:.0f},"
