@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds nomi in Release with GNU's C++ library and with LLVM's, and measures it on five
 workloads: wall time, processor time, peak memory, the read and write system calls it makes and
-the instructions it runs, then checks the bounds that the program is built to hold.
+the instructions it runs, and the address space that a long name needs; then checks the bounds
+that the program is built to hold.
 
 usage: bench/bench.py [--runs N] [--against PROGRAM]
   --runs N             timed runs of each workload, of which the median is shown (default 5)
@@ -14,6 +15,7 @@ in build/bench/ and build/bench-libcxx/. It exits with status 1 when a bound doe
 import argparse
 import random
 import re
+import resource
 import statistics
 import subprocess
 import sys
@@ -182,6 +184,22 @@ def callgrind(feed: Path, program: Path):
     return instructions, comparisons
 
 
+def lowest_address_space(feed: Path, program: Path) -> int:
+    """The lowest address-space limit (ulimit -v), to 64 KiB, under which the program runs the
+    workload whole, found by halving."""
+    def whole(limit: int) -> bool:
+        def limited() -> None:
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        with feed.open("rb") as stdin:
+            return subprocess.run([str(program)], stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=limited).returncode == 0
+    low, high = 0, 4 << 30
+    while high - low > 64 << 10:
+        middle = (low + high) // 2
+        low, high = (low, middle) if whole(middle) else (middle, high)
+    return high
+
+
 class Bounds:
     """Keeps the verdict of every bound checked, printing each one."""
 
@@ -270,6 +288,27 @@ def main() -> int:
             print(f"    {size // MiB} MiB name: {instructions:,} instructions, {per_byte[-1]:.2f} per byte")
         bounds.check(max(per_byte) < 1.05 * min(per_byte), "instructions linear in the name's length (within 5%)")
         bounds.check(max(per_byte) <= 24, "at most 24 instructions per byte of name")
+
+    # A name is made whole while the blocks it was read in are held: twice its size of address space to
+    # insert it, three times to delete it by typing it, besides what the program takes to start.
+    size = 50 * MiB
+    print(f"address space, the lowest limit under which a name of {size // MiB} MiB runs whole")
+    for library, program in built.items():
+        samples = {"start": [b"5"], "insert": huge_name(size, b"1 ", b" 3 5"),
+                   "delete": huge_name(size, b"1 ", b" 2 ") + huge_name(size, b"", b" 3 5")}
+        needs = {}
+        for name, pieces in samples.items():
+            sample = WORK / f"space-{name}.in"
+            with sample.open("wb") as out:
+                for block in blocks(pieces):
+                    out.write(block)
+            needs[name] = lowest_address_space(sample, program)
+            sample.unlink()
+        insert, delete = ((needs[name] - needs["start"]) / size for name in ("insert", "delete"))
+        print(f"    {library}: {needs['start'] / MiB:.1f} MiB to start, then {insert:.2f} times the name to insert it"
+              f" and {delete:.2f} times to delete it by typing it")
+        bounds.check(insert <= 2 + 8 * MiB / size and delete <= 3 + 8 * MiB / size,
+                     f"{library}: address space within 2n and 3n of the name, and 8 MiB")
 
     _, writes = workload("200,000 choices out of range", "choices", out_of_range_choices(200_000), runs, bounds,
                          programs)
