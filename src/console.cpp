@@ -129,11 +129,13 @@ public:
     // Tells whether nothing has been gathered.
     [[nodiscard]] bool Vuota() const { return blocchi_.empty(); }
 
+    // Returns how many bytes were gathered: every block full but the last.
+    [[nodiscard]] std::size_t Lunghezza() const { return Vuota() ? 0 : (blocchi_.size() - 1) * misuraBlocco + pieno_; }
+
     // Adds parte at the end of what was gathered. A name longer than a string
     // can hold is as far beyond reach as one that memory cannot hold.
     void Aggiungi(std::string_view parte) {
-        if (parte.size() > std::string().max_size() - lunghezza_) Esaurita();
-        lunghezza_ += parte.size();
+        if (parte.size() > std::string().max_size() - Lunghezza()) Esaurita();
         while (!parte.empty()) {
             if (pieno_ == misuraBlocco) {
                 blocchi_.emplace_back();
@@ -154,7 +156,7 @@ public:
     // together hold little more than the name.
     std::string Componi() {
         std::string nome;
-        nome.reserve(lunghezza_);
+        nome.reserve(Lunghezza());
         // The front block's bytes join the name, and the last block's move
         // into its place, so that the last block can go. Once the two meet,
         // the blocks left hold the rest of the name back to front, its last
@@ -178,7 +180,6 @@ public:
 private:
     std::list<Blocco> blocchi_;         // the blocks, in the order filled
     std::size_t pieno_ = misuraBlocco;  // how many bytes the last block holds
-    std::size_t lunghezza_ = 0;         // how many bytes were gathered in all
 };
 
 // Sends the pieces of one text out on canale, in one call where the
