@@ -7,35 +7,41 @@ the typing and turns each line feed that the program writes into CR LF.
 import pexpect
 import pytest
 
-from harness import MENU, Program
+from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE, REMOVED, Program
 
 pytestmark = pytest.mark.not_in("wine", reason="under Wine the terminal is Wine's console")
 
 WAIT = 10  # seconds a prompt may take to show; generous for loaded machines
-SHOWN = MENU.decode().replace("\n", "\r\n")
+
+
+def screen(*texts: bytes) -> str:
+    """Texts joined as the terminal shows them, each line feed as CR LF: the program's, and the
+    echo of what the user typed, whose Enter shows as a line end."""
+    return b"".join(texts).decode().replace("\n", "\r\n")
+
 
 # (what must be on the screen, what the user then types); None ends the typing.
 SESSIONS = {
     "insert, print, delete and end": [
-        (SHOWN, "1\r"),
-        ("1\r\nNome da inserire: ", "Mario\r"),
-        ("Mario\r\n" + SHOWN, "3\r"),
-        ("3\r\n-- Elenco dei nomi: --\r\nMario\r\n-- Fine elenco --\r\n" + SHOWN, "2\r"),
-        ("2\r\nNome da eliminare: ", "Mario\r"),
-        ("Mario\r\nNome eliminato: Mario\r\n" + SHOWN, "7\r"),
-        ("7\r\n" + SHOWN, "1 Anna\r"),
-        ("1 Anna\r\nNome da inserire: " + SHOWN, "5\r"),
-        ("5\r\nNome eliminato: Anna\r\nLista vuota\r\n", None),
+        (screen(MENU), "1\r"),
+        (screen(b"1\n", INSERT), "Mario\r"),
+        (screen(b"Mario\n", MENU), "3\r"),
+        (screen(b"3\n", HEADER, b"Mario\n", FOOTER, MENU), "2\r"),
+        (screen(b"2\n", REMOVE), "Mario\r"),
+        (screen(b"Mario\n", REMOVED, b"Mario\n", MENU), "7\r"),
+        (screen(b"7\n", MENU), "1 Anna\r"),
+        (screen(b"1 Anna\n", INSERT, MENU), "5\r"),
+        (screen(b"5\n", REMOVED, b"Anna\n", EMPTY), None),
     ],
     "end of input typed at the choice prompt": [
-        (SHOWN, "1 Anna\r"),
-        ("1 Anna\r\nNome da inserire: " + SHOWN, "\x04"),
-        ("Nome eliminato: Anna\r\nLista vuota\r\n", None),
+        (screen(MENU), "1 Anna\r"),
+        (screen(b"1 Anna\n", INSERT, MENU), "\x04"),
+        (screen(REMOVED, b"Anna\n", EMPTY), None),
     ],
     "end of input typed at the name prompt": [
-        (SHOWN, "1\r"),
-        ("1\r\nNome da inserire: ", "\x04"),
-        (SHOWN + "Nome eliminato: \r\nLista vuota\r\n", None),
+        (screen(MENU), "1\r"),
+        (screen(b"1\n", INSERT), "\x04"),
+        (screen(MENU, REMOVED, b"\n", EMPTY), None),
     ],
 }
 

@@ -18,27 +18,13 @@
 
 #include "finta.h"
 #include "lista.h"
+#include "testi.h"
 
 int nomi_main();
 
 namespace {
 
-// The menu block, a text for each line, then the choice prompt.
-constexpr std::string_view menu[] = {
-    "\n",
-    "------------\n",
-    "1. Inserisci un nome\n",
-    "2. Elimina un nome\n",
-    "3. Visualizza la lista\n",
-    "4. Svuota la lista\n",
-    "5. Fine\n",
-    "------------\n",
-    "Inserisci la tua scelta ",
-};
-
-// The standard error lines, in the order in which they come.
-constexpr std::string_view ingressoPerso = "nomi: errore di lettura, il resto dell'ingresso e' andato perso\n";
-constexpr std::string_view uscitaPersa = "nomi: errore di scrittura, parte del testo e' andata persa\n";
+using namespace testi;
 
 // What the model reads at the end of the input.
 constexpr int nessuno = -1;
@@ -134,9 +120,9 @@ void Scrivi(Sessione& sessione, std::string_view testo, std::string_view seguito
 
 // Reports each name in order as removed, then the list empty, and empties it.
 void Svuota(Sessione& sessione, std::multiset<std::string, PrimaDi>& nomi) {
-    for (const std::string& nome : nomi) Scrivi(sessione, "Nome eliminato: ", nome, "\n");
+    for (const std::string& nome : nomi) Scrivi(sessione, eliminato, nome, "\n");
     nomi.clear();
-    Scrivi(sessione, "Lista vuota\n");
+    Scrivi(sessione, vuota);
 }
 
 // Returns the session that the model gives for the input dati.
@@ -145,29 +131,29 @@ Sessione Modella(std::string_view dati) {
     Ingresso ingresso(dati);
     std::multiset<std::string, PrimaDi> nomi;
     for (;;) {
-        for (const std::string_view riga : menu) Scrivi(sessione, riga);
+        for (const std::string& riga : menu) Scrivi(sessione, riga);
         switch (ingresso.Scelta()) {
             case 1:
-                Scrivi(sessione, "Nome da inserire: ");
+                Scrivi(sessione, chiediNome);
                 nomi.emplace(ingresso.Nome());
                 break;
             case 2: {
-                Scrivi(sessione, "Nome da eliminare: ");
+                Scrivi(sessione, chiediEliminare);
                 const auto nome = nomi.find(std::string(ingresso.Nome()));
                 if (nomi.empty()) {
-                    Scrivi(sessione, "Lista vuota\n");
+                    Scrivi(sessione, vuota);
                 } else if (nome == nomi.end()) {
-                    Scrivi(sessione, "Il nome richiesto non esiste\n");
+                    Scrivi(sessione, inesistente);
                 } else {
-                    Scrivi(sessione, "Nome eliminato: ", *nome, "\n");
+                    Scrivi(sessione, eliminato, *nome, "\n");
                     nomi.erase(nome);
                 }
                 break;
             }
             case 3:
-                Scrivi(sessione, "-- Elenco dei nomi: --\n");
+                Scrivi(sessione, inizioElenco);
                 for (const std::string& nome : nomi) Scrivi(sessione, nome, "\n");
-                Scrivi(sessione, "-- Fine elenco --\n");
+                Scrivi(sessione, fineElenco);
                 break;
             case 4: Svuota(sessione, nomi); break;
             case 5:

@@ -10,8 +10,11 @@
 #include "allocazioni.h"
 #include "dialogo.h"
 #include "lista.h"
+#include "testi.h"
 
 namespace {
+
+using namespace testi;
 
 using Nomi = std::vector<std::string>;
 
@@ -105,7 +108,7 @@ TEST_F(Lista, InserisciPutsAnEqualNameBeforeTheHeadButAfterLaterEquals) {
 TEST_F(Lista, InserisciPromptsAndTakesOneToken) {
     Digita("  Anna Bruno\n");
     Inserisci();
-    EXPECT_EQ(Uscita(), "Nome da inserire: ");
+    EXPECT_EQ(Uscita(), chiediNome);
     EXPECT_EQ(Catena(), Nomi{"Anna"});
     EXPECT_EQ(Resto(), "Bruno ");
 }
@@ -117,17 +120,17 @@ TEST_F(Lista, InserisciAtTheEndOfInputInsertsTheEmptyNameFirst) {
     EXPECT_EQ(Catena(), (Nomi{"", "Anna"}));
     Uscita();
     Visualizza();
-    EXPECT_EQ(Uscita(), "-- Elenco dei nomi: --\n\nAnna\n-- Fine elenco --\n");
+    EXPECT_EQ(Uscita(), inizioElenco + "\nAnna\n" + fineElenco);
 }
 
 TEST_F(Lista, VisualizzaWritesEveryNameBetweenHeaderAndFooter) {
     Visualizza();
-    EXPECT_EQ(Uscita(), "-- Elenco dei nomi: --\n-- Fine elenco --\n");
+    EXPECT_EQ(Uscita(), inizioElenco + fineElenco);
     Riempi({"Verdi", "Bianchi"});
     Visualizza();
     Visualizza();
-    EXPECT_EQ(Uscita(), "-- Elenco dei nomi: --\nBianchi\nVerdi\n-- Fine elenco --\n"
-                        "-- Elenco dei nomi: --\nBianchi\nVerdi\n-- Fine elenco --\n");
+    const std::string elenco = inizioElenco + "Bianchi\nVerdi\n" + fineElenco;
+    EXPECT_EQ(Uscita(), elenco + elenco);
     EXPECT_EQ(Catena(), (Nomi{"Bianchi", "Verdi"}));
 }
 
@@ -138,25 +141,25 @@ TEST_F(Lista, EliminaRemovesTheFirstExactMatch) {
         std::string riga;
         Nomi dopo;
     } casi[] = {
-        {{}, "Anna", "Lista vuota\n", {}},
-        {{"Anna"}, "Anna", "Nome eliminato: Anna\n", {}},
-        {{"Anna"}, "Bruno", "Il nome richiesto non esiste\n", {"Anna"}},
-        {{"Alfa", "Beta", "Gamma"}, "Alfa", "Nome eliminato: Alfa\n", {"Beta", "Gamma"}},
-        {{"Alfa", "Beta", "Gamma"}, "Beta", "Nome eliminato: Beta\n", {"Alfa", "Gamma"}},
-        {{"Alfa", "Beta", "Gamma"}, "Gamma", "Nome eliminato: Gamma\n", {"Alfa", "Beta"}},
-        {{"Alfa", "Alfa", "Beta"}, "Alfa", "Nome eliminato: Alfa\n", {"Alfa", "Beta"}},
-        {{"Alfa"}, "alfa", "Il nome richiesto non esiste\n", {"Alfa"}},
-        {{"Alfa"}, "ALFA", "Il nome richiesto non esiste\n", {"Alfa"}},
-        {{"Alfa"}, "Alf", "Il nome richiesto non esiste\n", {"Alfa"}},
-        {{"Alfa"}, "Alfabeto", "Il nome richiesto non esiste\n", {"Alfa"}},
-        {{"\xc3\xa9t\xc3\xa9"}, "\xc3\x89t\xc3\xa9", "Il nome richiesto non esiste\n", {"\xc3\xa9t\xc3\xa9"}},
-        {{"\xc3\xa9t\xc3\xa9"}, "\xc3\xa9t\xc3\xa9", "Nome eliminato: \xc3\xa9t\xc3\xa9\n", {}},
+        {{}, "Anna", vuota, {}},
+        {{"Anna"}, "Anna", eliminato + "Anna\n", {}},
+        {{"Anna"}, "Bruno", inesistente, {"Anna"}},
+        {{"Alfa", "Beta", "Gamma"}, "Alfa", eliminato + "Alfa\n", {"Beta", "Gamma"}},
+        {{"Alfa", "Beta", "Gamma"}, "Beta", eliminato + "Beta\n", {"Alfa", "Gamma"}},
+        {{"Alfa", "Beta", "Gamma"}, "Gamma", eliminato + "Gamma\n", {"Alfa", "Beta"}},
+        {{"Alfa", "Alfa", "Beta"}, "Alfa", eliminato + "Alfa\n", {"Alfa", "Beta"}},
+        {{"Alfa"}, "alfa", inesistente, {"Alfa"}},
+        {{"Alfa"}, "ALFA", inesistente, {"Alfa"}},
+        {{"Alfa"}, "Alf", inesistente, {"Alfa"}},
+        {{"Alfa"}, "Alfabeto", inesistente, {"Alfa"}},
+        {{"\xc3\xa9t\xc3\xa9"}, "\xc3\x89t\xc3\xa9", inesistente, {"\xc3\xa9t\xc3\xa9"}},
+        {{"\xc3\xa9t\xc3\xa9"}, "\xc3\xa9t\xc3\xa9", eliminato + "\xc3\xa9t\xc3\xa9\n", {}},
     };
     for (const auto& caso : casi) {
         Riempi(caso.prima);
         Digita(caso.nome + "\n");
         Elimina();
-        EXPECT_EQ(Uscita(), "Nome da eliminare: " + caso.riga) << caso.nome;
+        EXPECT_EQ(Uscita(), chiediEliminare + caso.riga) << caso.nome;
         EXPECT_EQ(Catena(), caso.dopo) << caso.nome;
         SvuotaLista();
         Uscita();
@@ -175,7 +178,7 @@ TEST_F(Lista, EliminaAtTheTailLetsALaterNameFollowThePredecessor) {
 TEST_F(Lista, EliminaTakesItsTokenEvenFromAnEmptyList) {
     Digita("5\n3\n");
     Elimina();
-    EXPECT_EQ(Uscita(), "Nome da eliminare: Lista vuota\n");
+    EXPECT_EQ(Uscita(), chiediEliminare + vuota);
     EXPECT_EQ(Resto(), "3 ");
 }
 
@@ -183,23 +186,23 @@ TEST_F(Lista, EliminaAtTheEndOfInputLooksForTheEmptyName) {
     Riempi({"Anna"});
     Digita("");
     Elimina();
-    EXPECT_EQ(Uscita(), "Nome da eliminare: Il nome richiesto non esiste\n");
+    EXPECT_EQ(Uscita(), chiediEliminare + inesistente);
     Digita("");
     Inserisci();
     Digita("");
     Elimina();
-    EXPECT_EQ(Uscita(), "Nome da inserire: Nome da eliminare: Nome eliminato: \n");
+    EXPECT_EQ(Uscita(), chiediNome + chiediEliminare + eliminato + "\n");
     EXPECT_EQ(Catena(), Nomi{"Anna"});
 }
 
 TEST_F(Lista, SvuotaListaReportsEachNameInOrderThenTheEmptyList) {
     Riempi({"Gamma", "Alfa", "Beta"});
     SvuotaLista();
-    EXPECT_EQ(Uscita(), "Nome eliminato: Alfa\nNome eliminato: Beta\nNome eliminato: Gamma\nLista vuota\n");
+    EXPECT_EQ(Uscita(), eliminato + "Alfa\n" + eliminato + "Beta\n" + eliminato + "Gamma\n" + vuota);
     EXPECT_TRUE(ListaVuota());
     EXPECT_EQ(testa, nullptr);
     SvuotaLista();
-    EXPECT_EQ(Uscita(), "Lista vuota\n");
+    EXPECT_EQ(Uscita(), vuota);
 }
 
 TEST_F(Lista, ANameThatMemoryCannotHoldLeavesTheListAsItWas) {

@@ -14,6 +14,7 @@
 #include "dialogo.h"
 #include "lista.h"
 #include "misure.h"
+#include "testi.h"
 
 int nomi_main();
 
@@ -123,7 +124,7 @@ TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramThere) {
         attesa = intero.uscita;
         for (std::size_t rifiutata = 1; rifiutata <= intero.allocazioni; ++rifiutata) {
             SCOPED_TRACE("allocation " + std::to_string(rifiutata) + " of " + std::to_string(intero.allocazioni));
-            FiniscaLi(sessione, {}, rifiutata, "nomi: memoria esaurita\n");
+            FiniscaLi(sessione, {}, rifiutata, testi::memoriaEsaurita);
         }
     }
 }
@@ -131,18 +132,16 @@ TEST_F(Memoria, EveryAllocationThatFailsEndsTheProgramThere) {
 TEST_F(Memoria, EachThingThatWentWrongGetsItsLineInOneOrder) {
     // The new node refused once the name has been read to the end of the
     // input, which a failed read may end, and after the first write failed.
+    using testi::ingressoPerso, testi::uscitaPersa, testi::memoriaEsaurita;
     const std::string sessione = "1 Bartolomeo-Massimiliano";
-    const std::string lettura = "nomi: errore di lettura, il resto dell'ingresso e' andato perso\n";
-    const std::string scrittura = "nomi: errore di scrittura, parte del testo e' andata persa\n";
-    const std::string memoria = "nomi: memoria esaurita\n";
     const struct {
         Guasti guasti;
         std::string righe;
     } casi[] = {
-        {{false, 0}, memoria},
-        {{true, 0}, lettura + memoria},
-        {{false, 1}, scrittura + memoria},
-        {{true, 1}, lettura + scrittura + memoria},
+        {{false, 0}, memoriaEsaurita},
+        {{true, 0}, ingressoPerso + memoriaEsaurita},
+        {{false, 1}, uscitaPersa + memoriaEsaurita},
+        {{true, 1}, ingressoPerso + uscitaPersa + memoriaEsaurita},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.righe);
