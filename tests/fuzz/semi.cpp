@@ -1,0 +1,26 @@
+// Runs the fuzz target once on each file named on the command line, as
+// libFuzzer replays the inputs it is given, for a build without libFuzzer:
+// so the recorded sessions' inputs hold the program to the target's model in
+// every build, and a model that has gone stale fails there.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti);
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::ifstream file(argv[i], std::ios::binary);
+        const std::vector<std::uint8_t> dati{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (!file) {
+            std::cerr << argv[i] << ": cannot be read\n";
+            return 1;
+        }
+        LLVMFuzzerTestOneInput(dati.data(), dati.size());
+        std::cout << argv[i] << ": as the model says\n";
+    }
+    return 0;
+}
