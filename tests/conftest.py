@@ -8,6 +8,10 @@ from harness import Program
 
 ROOT = Path(__file__).resolve().parent.parent
 
+# The exit status of a run in which every case was skipped, which CTest shows as a skipped test
+# rather than a passed one (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+ALL_SKIPPED = 77
+
 # The random sessions, two to an example: a fixed 3000 in CI, so that a run repeats; many more,
 # new each time, at will.
 settings.register_profile("ci", derandomize=True, max_examples=1500, deadline=None, database=None,
@@ -63,3 +67,11 @@ def pytest_runtest_setup(item: pytest.Item) -> None:
         held = [fact for fact in marker.args if getattr(options, fact)]
         if held:
             pytest.skip(f"{' and '.join(held)} build: {marker.kwargs['reason']}")
+
+
+def pytest_sessionfinish(session: pytest.Session, exitstatus: int) -> None:
+    """Ends a run whose every case was skipped with ALL_SKIPPED, so that it shows as skipped."""
+    stats = session.config.pluginmanager.get_plugin("terminalreporter").stats
+    ran = any(stats.get(outcome) for outcome in ("passed", "xfailed", "xpassed"))
+    if exitstatus == pytest.ExitCode.OK and stats.get("skipped") and not ran:
+        session.exitstatus = ALL_SKIPPED
