@@ -3,8 +3,8 @@
 include(GNUInstallDirs)
 
 # The manual pages, English and Italian, carry the project's version. Linux's
-# man reads them compressed; Windows has no man, so the ZIP has each rendered
-# as a text of its own.
+# man reads them compressed; Windows has no man, so the ZIP has each rendered,
+# in its form for Windows, as a text of its own.
 if(WIN32)
   find_program(NOMI_GROFF groff)
   if(NOT NOMI_GROFF)

@@ -6,8 +6,10 @@
 #
 # The page is read as UTF-8, whatever the locale, and rendered for the
 # terminal without bold, underline or any other overstriking, and without
-# hyphenation, whose English rules would cut Italian words wrongly.
-execute_process(COMMAND "${groff}" -Kutf8 -man -Tutf8 -rHY=0 -P-cbou "${page}"
+# hyphenation, whose English rules would cut Italian words wrongly. Its
+# register W set to 1 makes it the manual for Windows, in which what only a
+# POSIX system has gives way to Windows' own forms.
+execute_process(COMMAND "${groff}" -Kutf8 -man -Tutf8 -rHY=0 -rW1 -P-cbou "${page}"
                 OUTPUT_VARIABLE rendered RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "groff could not render ${page}")

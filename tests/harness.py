@@ -108,14 +108,15 @@ class Stream:
 # Standard input, besides bytes (a pipe), a File and a Stream: no descriptor at all, /dev/null,
 # or a directory, from which every read fails.
 CLOSED, NULL, DIRECTORY = "closed", "null", "directory"
-# Standard output: a pipe read to its end, no descriptor, /dev/full, or a pipe whose reader is gone.
-PIPE, FULL, UNREAD = "pipe", "full", "unread"
+# Standard output: a pipe read to its end, no descriptor, /dev/full, a pipe whose reader is gone, or a
+# regular file, read once the program has ended.
+PIPE, FULL, UNREAD, FILE = "pipe", "full", "unread", "file"
 
 
 @dataclass
 class Result:
     """How a run went."""
-    stdout: Optional[bytes]        # what was written, when standard output was a pipe read here
+    stdout: Optional[bytes]        # what was written, when standard output was a pipe read here or a file
     stderr: bytes                  # everything written on standard error
     returncode: int                # the exit status, or minus the signal that ended the program
     difference: str = ""           # against an expected stream: where the output first departed from it
@@ -142,7 +143,7 @@ class Program:
     def run(self, stdin: Union[bytes, File, Reset, Stream, Trickle, str] = b"", *, stdout: str = PIPE,
             expect: Optional[Iterable[Piece]] = None, limits: Optional[dict] = None, peak: bool = False,
             before: Iterable[str] = (), limit: Optional[int] = None, nonblocking: bool = False,
-            hold: float = 0, stop: float = 0, timeout: float = 120) -> Result:
+            ignored: Iterable[int] = (), hold: float = 0, stop: float = 0, timeout: float = 120) -> Result:
         """Runs the program once and tells how it went.
 
         expect, a stream, is compared with standard output as it comes instead of keeping it;
@@ -150,7 +151,8 @@ class Program:
         before are words that go in front of the command (a checker such as valgrind); limit
         cuts standard output after that many bytes, so that endless output breaks its pipe;
         nonblocking leaves the program's standard input and output non-blocking, as a careless
-        parent may; hold is how many seconds pass before standard output is first read, and
+        parent may; ignored are signals that the program starts with ignored, as a parent may
+        leave them; hold is how many seconds pass before standard output is first read, and
         stop, when given, after how many the program is sent SIGTERM."""
         closed = [fd for fd, how in ((0, stdin), (1, stdout)) if how == CLOSED]
         assert not (peak and closed), "GNU time would open its report on the closed descriptor"
@@ -185,6 +187,8 @@ class Program:
             if stdout == FULL:
                 child_out = os.open("/dev/full", os.O_WRONLY)
                 child_only.callback(os.close, child_out)
+            elif stdout == FILE:
+                child_out = stack.enter_context(tempfile.TemporaryFile())
             elif stdout == UNREAD:
                 reader, writer = os.pipe()
                 os.close(reader)
@@ -200,10 +204,14 @@ class Program:
                 if nonblocking:
                     os.set_blocking(0, False)
                     os.set_blocking(1, False)
+                # After Popen has given back the signals that Python ignores for itself.
+                for number in ignored:
+                    signal.signal(number, signal.SIG_IGN)
 
             # A child that needs nothing done before it starts is spawned without a copy of this process.
+            needed = limits or closed or nonblocking or ignored
             with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE,
-                                  preexec_fn=in_child if limits or closed or nonblocking else None) as child:
+                                  preexec_fn=in_child if needed else None) as child:
                 child_only.close()  # the child holds its own copies
                 if isinstance(stdin, Trickle):
                     feed = _trickled(stdin)
@@ -218,6 +226,9 @@ class Program:
                 result.peak = int(Path(usage.name).read_text().split()[-1]) * 1024
             if isinstance(stdin, File):
                 result.offset = os.lseek(child_in.fileno(), 0, os.SEEK_CUR) - stdin.hole
+            if stdout == FILE:
+                child_out.seek(0)
+                result.stdout = child_out.read()
             return result
 
 

@@ -1,25 +1,32 @@
 """What the README and the manual pages show the program doing is what it does.
 
-The README's sample session and the manual pages' examples are run against
-the built program; the messages they quote for standard error are the ones
-the other tests hold the program to. A text changed in the program and not in
-its documents, or the other way round, fails here.
+The README's sample session and the manual pages' examples, as man shows them
+and as the Windows ZIP has them, are run against the built program; the
+messages they quote for standard error are the ones the other tests hold the
+program to. The Windows README's commands are typed into Command Prompt under
+Wine. A text changed in the program and not in its documents, or the other
+way round, fails here.
 """
+import functools
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pytest
 
-from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS
+from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS, Program
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
 WINDOWS_README = "README-windows.txt.in"
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
+SESSIONS = ROOT / "tests" / "sessions"
 
-pytestmark = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
+# The documents show the output of a native build; the Windows README's commands need Wine.
+native = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
 
 # What the program writes on standard error, each a line of its own.
 ERROR_LINES = {line.decode().rstrip("\n") for line in (LOST_INPUT, LOST_OUTPUT, NO_MEMORY)}
@@ -41,6 +48,17 @@ def rendered(page: str) -> list:
     shown = subprocess.run(["man", "-l", str(ROOT / "docs" / page)], env=env,
                            capture_output=True, text=True, check=True).stdout
     return shown.splitlines()
+
+
+@functools.lru_cache(maxsize=None)
+def windows_rendering(page: str) -> tuple:
+    """The manual page's lines as the Windows ZIP has them, rendered by the ZIP's own script."""
+    with tempfile.TemporaryDirectory() as folder:
+        text = Path(folder) / "MANUAL.txt"
+        subprocess.run([shutil.which("cmake") or "cmake", f"-Dgroff={shutil.which('groff') or 'groff'}",
+                        f"-Dpage={ROOT / 'docs' / page}", f"-Dtext={text}", "-P",
+                        str(ROOT / "cmake" / "render-manual.cmake")], check=True)
+        return tuple(text.read_bytes().decode("utf-8-sig").split("\r\n"))
 
 
 def printf_argument(format_text: str) -> bytes:
@@ -70,6 +88,30 @@ def cat_e_examples(lines: list) -> list:
     return examples
 
 
+def command_prompt_runs(lines) -> list:
+    """Each `nomi < FILE` run of a Command Prompt transcript in the lines: the file's bytes, as
+    `type FILE` showed them before, and the output shown below the command up to the next prompt,
+    without the empty line that Command Prompt writes before each prompt."""
+    prompts = [at for at, line in enumerate(lines) if re.match(r" *C:\\nomi>", line)]
+    files, runs = {}, []
+    for at, after in zip(prompts, prompts[1:] + [len(lines)]):
+        indent, command = re.match(r"( *)C:\\nomi>(.*)", lines[at]).groups()
+        if not command:
+            continue
+        shown = [line[len(indent):] for line in lines[at + 1:after]]
+        assert shown and shown[-1] == "", f"no empty line before the prompt that follows {command!r}"
+        shown.pop()
+        typed = re.fullmatch(r"type (\S+)", command)
+        given = re.fullmatch(r"nomi < (\S+)", command)
+        assert typed or given, f"a command this test cannot run: {command!r}"
+        if typed:
+            files[typed.group(1)] = "".join(line + "\n" for line in shown).encode()
+        else:
+            runs.append((files[given.group(1)], shown))
+    return runs
+
+
+@native
 def test_readme_session(nomi):
     typed, written = [], []
     for line in readme_transcript():
@@ -88,6 +130,7 @@ def test_readme_session(nomi):
     assert (run.returncode, run.stderr) == (0, b"")
 
 
+@native
 @pytest.mark.parametrize("page", MANUAL_PAGES)
 def test_manual_examples(nomi, page):
     examples = cat_e_examples(rendered(page))
@@ -99,6 +142,21 @@ def test_manual_examples(nomi, page):
         assert (run.returncode, run.stderr) == (0, b"")
 
 
+@native
+@pytest.mark.parametrize("page", MANUAL_PAGES)
+def test_windows_manual_examples(nomi, page):
+    # The ZIP's manual shows each run as a Command Prompt shows it, its input first typed out.
+    runs = command_prompt_runs(windows_rendering(page))
+    assert len(runs) >= 2, f"{page}: examples not found"
+    for feed, shown in runs:
+        run = nomi.run(feed)
+        # The blank after each prompt does not show at a line's end.
+        written = [line.rstrip() for line in run.stdout.decode().splitlines()]
+        assert written == [line.rstrip() for line in shown], f"{page}: the example fed {feed!r}"
+        assert (run.returncode, run.stderr) == (0, b"")
+
+
+@native
 def test_readme_run_is_the_manuals_example():
     # The README shows a run's command and sends the reader to the manual for its output.
     shown = re.findall(r"^    printf '(.*)' \| build/release/nomi$", README, re.M)
@@ -109,21 +167,28 @@ def test_readme_run_is_the_manuals_example():
 
 
 def quoted_error_lines() -> dict:
-    """The `nomi: ...` lines that the README and each manual page show, by document."""
+    """The `nomi: ...` lines that each README and each manual page, as man shows it and as the
+    Windows ZIP has it, show, by document."""
     quoted = {"README.md": set(re.findall(r"`(nomi: [^`]+)`", README))}
-    for page in MANUAL_PAGES:
-        quoted[page] = {line.strip() for line in rendered(page) if line.strip().startswith("nomi: ")}
     windows = (ROOT / "docs" / WINDOWS_README).read_text().splitlines()
-    quoted[WINDOWS_README] = {line.strip() for line in windows if line.strip().startswith("nomi: ")}
+    for document, lines in [(WINDOWS_README, windows)] + [(page, rendered(page)) for page in MANUAL_PAGES] + \
+            [(f"{page} for Windows", windows_rendering(page)) for page in MANUAL_PAGES]:
+        quoted[document] = {line.strip() for line in lines if line.strip().startswith("nomi: ")}
     return quoted
 
 
+@native
 def test_error_lines_are_the_programs():
-    # Running out of memory, a read error and a write error, in each document, and no other.
-    documents = ["README.md", WINDOWS_README] + MANUAL_PAGES
-    assert quoted_error_lines() == {document: ERROR_LINES for document in documents}
+    # Each manual quotes the lines of a read error, a write error and running out of memory; a
+    # README may leave them to the manual, but quotes no other.
+    for document, lines in quoted_error_lines().items():
+        if document.startswith("nomi."):
+            assert lines == ERROR_LINES, document
+        else:
+            assert lines <= ERROR_LINES, document
 
 
+@native
 def test_windows_readme_menu_is_the_programs():
     # The ZIP's README shows each choice of the menu as the program writes it, its English beside it.
     text = (ROOT / "docs" / WINDOWS_README).read_text()
@@ -131,8 +196,73 @@ def test_windows_readme_menu_is_the_programs():
     assert shown == [line for line in MENU.decode().splitlines() if line[:1].isdigit()]
 
 
+@native
 def test_package_names_carry_the_version():
     version = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
     named = re.findall(r"nomi_(\S+?)_[a-z0-9]+\.deb|nomi-(\S+?)-win64", README)
     assert named, "the README names no package"
     assert {deb or zip for deb, zip in named} == {version}
+
+
+def windows_readme_commands() -> dict:
+    """The commands that the Windows README gives: to run the program on a file in Command Prompt
+    and in PowerShell, where Command Prompt runs it too, and to show its exit status."""
+    text = (ROOT / "docs" / WINDOWS_README).read_text()
+    commands = {"file": r"(nomi < answers\.txt)", "powershell": r'cmd /c "(nomi < answers\.txt)"',
+                "status": r"(echo %errorlevel%)"}
+    found = {}
+    for name, pattern in commands.items():
+        shown = re.findall(rf"^  {pattern}$", text, re.M)
+        assert len(shown) == 1, f"the Windows README does not give its {name} command once"
+        found[name] = shown[0]
+    return found
+
+
+@pytest.fixture
+def windows_folder(nomi: Program, tmp_path: Path) -> Path:
+    """A folder that holds the program as nomi.exe, where Command Prompt is started under Wine."""
+    if not nomi.wine:
+        pytest.skip("the Windows README's commands are typed into Command Prompt, under Wine")
+    shutil.copy(nomi.command[-1], tmp_path / "nomi.exe")
+    return tmp_path
+
+
+def command_prompt(nomi: Program, folder: Path, words: list, full: bool = False) -> subprocess.CompletedProcess:
+    """Runs Command Prompt under Wine in folder with the words after cmd, its output to a device
+    that is always full when asked."""
+    with open("/dev/full" if full else os.devnull, "wb") as sink:
+        return subprocess.run(nomi.command[:-1] + ["cmd"] + words, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=sink if full else subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+
+
+def test_windows_readme_command_prompt(nomi: Program, windows_folder: Path):
+    # The README's lines typed in turn, as a batch file runs them: the run on a file, then its
+    # status, 0; then the same with the output to a full device, and the status 1. A status of 7
+    # set first shows that the one echoed is the program's.
+    commands = windows_readme_commands()
+    (windows_folder / "answers.txt").write_bytes(nomi.lines((SESSIONS / "sample.in").read_bytes()))
+    lines = ["@echo off", "cmd /c exit 7", commands["file"], commands["status"],
+             commands["file"] + r" > Z:\dev\full", commands["status"]]
+    (windows_folder / "run.bat").write_bytes("".join(line + "\r\n" for line in lines).encode())
+    run = command_prompt(nomi, windows_folder, ["/c", "run.bat"])
+    out = nomi.lines((SESSIONS / "sample.out").read_bytes() + b"0\n1\n")
+    assert (run.stdout, run.stderr) == (out, nomi.lines(LOST_OUTPUT))
+
+
+# The files of three sessions, as a Windows user may have them: plain, with a byte order mark,
+# and in UTF-16.
+FILE_SESSIONS = ["sample", "byte_order_mark", "utf16"]
+
+
+@pytest.mark.parametrize("session", FILE_SESSIONS)
+def test_windows_readme_powershell(nomi: Program, windows_folder: Path, session: str):
+    # PowerShell hands the README's quoted command to Command Prompt as one argument, and takes
+    # Command Prompt's status, which is the program's, as $LASTEXITCODE: the file is read as a
+    # pipe gives it.
+    inner = windows_readme_commands()["powershell"]
+    (windows_folder / "answers.txt").write_bytes(nomi.lines((SESSIONS / f"{session}.in").read_bytes()))
+    run = command_prompt(nomi, windows_folder, ["/c", inner])
+    assert (run.stdout, run.stderr, run.returncode) == (nomi.lines((SESSIONS / f"{session}.out").read_bytes()), b"", 0)
+    if session == "sample":
+        failed = command_prompt(nomi, windows_folder, ["/c", inner], full=True)
+        assert (failed.stderr, failed.returncode) == (nomi.lines(LOST_OUTPUT), 1)

@@ -1,9 +1,10 @@
-"""Standard input closed, empty or unreadable; standard output closed, full or a pipe nobody
-reads; a memory limit smaller than a name, and a name longer than a 32-bit program can hold;
-descriptors left non-blocking. Each case checks the output, the `nomi: ` lines on standard error
-where there are any, and the exit status. Then real memory limits swept in small steps, and
-where a program that ends leaves the offset of a file it was reading, at its start and past the
-offsets that 32 bits can hold."""
+"""Standard input closed, empty or unreadable; standard output closed, full, a pipe nobody
+reads, or a file past its size limit, with the signal that a POSIX system sends for those two left
+as it is or ignored; a memory limit smaller than a name, and a name longer than a 32-bit program
+can hold; descriptors left non-blocking. Each case checks the output, the `nomi: ` lines on
+standard error where there are any, and the exit status. Then real memory limits swept in small
+steps, and where a program that ends leaves the offset of a file it was reading, at its start and
+past the offsets that 32 bits can hold."""
 import re
 import resource
 import signal
@@ -12,9 +13,9 @@ from typing import NamedTuple, Optional
 
 import pytest
 
-from harness import (CLOSED, DIRECTORY, EMPTY, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_INPUT, LOST_OUTPUT,
-                     MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Reset, Result,
-                     Stream, Trickle, check, faults, huge_name)
+from harness import (CLOSED, DIRECTORY, EMPTY, FILE, FOOTER, FULL, HEADER, INSERT, LONG_DIALOGUE, LOST_INPUT,
+                     LOST_OUTPUT, MENU, NO_MEMORY, NULL, PIPE, PROMPTS, REMOVE, REMOVED, UNREAD, File, Program, Reset,
+                     Result, Stream, Trickle, check, faults, huge_name)
 
 # Under Wine only the cases marked emulated run: it stands between the program and its
 # descriptors, but it passes on a read or a write that fails, and an allocation beyond a limit.
@@ -95,6 +96,34 @@ def test_output_to_a_pipe_nobody_reads(nomi: Program) -> None:
         check(result, None, 1, nomi.lines(LOST_OUTPUT))
     else:
         check(result, None, -signal.SIGPIPE)
+
+
+# Writes that a POSIX system answers with a signal, which stops the program where it stands, with
+# no line; a parent may have left the signal ignored, and the write then fails as any other, the
+# program carrying on to its end and saying so. (standard output, limits, signals ignored,
+# status, standard error)
+FILE_LIMIT = 4096
+SIGNALLED_WRITES = {
+    "file past its size limit": (FILE, {resource.RLIMIT_FSIZE: FILE_LIMIT}, [], -signal.SIGXFSZ, b""),
+    "file past its size limit, SIGXFSZ ignored": (
+        FILE, {resource.RLIMIT_FSIZE: FILE_LIMIT}, [signal.SIGXFSZ], 1, LOST_OUTPUT),
+    "pipe nobody reads, SIGPIPE ignored": (UNREAD, None, [signal.SIGPIPE], 1, LOST_OUTPUT),
+}
+
+
+@pytest.mark.not_in("wine", reason="Windows has neither a file size limit nor these signals")
+@pytest.mark.parametrize("stdout, limits, ignored, status, err", SIGNALLED_WRITES.values(),
+                         ids=SIGNALLED_WRITES.keys())
+def test_write_answered_by_a_signal(nomi: Program, stdout: str, limits, ignored: list, status: int,
+                                    err: bytes) -> None:
+    """The program ends by the signal, or with the write line once the signal is ignored; a file
+    that it wrote holds its output up to the limit."""
+    result = nomi.run(File(LONG_DIALOGUE), stdout=stdout, limits=limits, ignored=ignored)
+    check(result, None, status, err)
+    if stdout == FILE:
+        # The file holds the output up to its limit.
+        whole = nomi.run(File(LONG_DIALOGUE)).stdout
+        assert result.stdout == whole[:FILE_LIMIT]
 
 
 # Descriptors that a parent left non-blocking, at the other end a writer that types its
