@@ -1,11 +1,15 @@
-# The record of what installs from a build folder put in place, written as
-# each install ends and read back by the uninstall: a line "file PATH" for
-# each file installed and "folder PATH" for each folder that an install made,
-# in the order they came, PATH standing as it is, blanks and all.
+# The record of what installs from a build folder put in place, read back by
+# the uninstall: a line "folder PATH" for each folder that an install is to
+# make and "file PATH" for each file that it is to place, PATH standing as it
+# is, blanks and all. Each rule of an install adds its lines to the record
+# before it runs, so that an install that stops part way, on an error or at
+# Ctrl-C, is in the record with all that it put in place. What it did not get
+# to is not there for the uninstall to remove, unless something else stood
+# where the stopped rule was to put a file: the uninstall takes that too.
 #
-# Included by the install's first rule, it brings the steps that the install
-# runs; run as a script, `cmake -Drecord=RECORD -P install-record.cmake`, it
-# uninstalls: it removes each file of the record, then each folder of the
+# Included by the install's first rule, it brings the step that each rule
+# runs first; run as a script, `cmake -Drecord=RECORD -P install-record.cmake`,
+# it uninstalls: it removes each file of the record, then each folder of the
 # record that is now empty, the deepest first, and keeps in the record only
 # what it had to leave.
 #
@@ -22,88 +26,41 @@ macro(nomi_next_line text_variable line_variable)
   string(SUBSTRING "${${text_variable}}" ${nomi_line_end} -1 ${text_variable})
 endmacro()
 
-# Where the install puts what it puts at path: under DESTDIR when one is set,
-# as file(INSTALL) does it, a Windows drive letter dropped.
-function(nomi_installed_path path result)
-  if(NOT "$ENV{DESTDIR}" STREQUAL "")
-    string(REGEX REPLACE "^[A-Za-z]:" "" path "${path}")
-    set(path "$ENV{DESTDIR}${path}")
-  endif()
-  set(${result} "${path}" PARENT_SCOPE)
-endfunction()
-
-# Notes which folders of the destination, the folder itself and those above
-# it up to the first that exists, are still to be made, outermost first.
-function(nomi_note_folders destination)
+# Adds to the record, as a rule of the install is about to run, the folders
+# of its destination that are still to be made, outermost first, and the
+# files that it places there, named in names one to a line; unless cpack runs
+# the install to stage a package.
+function(nomi_record record destination names)
   if(nomi_staged)
     return()
   endif()
-  # A relative prefix or destination stands where file(INSTALL) takes it, in the current binary folder.
+  # The folder where file(INSTALL) puts the files, found as it finds it: the destination under the
+  # prefix, then that under DESTDIR with a Windows drive letter dropped, with / for \; whatever is
+  # relative stands in the folder where the install runs.
   cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" OUTPUT_VARIABLE prefix)
-  cmake_path(ABSOLUTE_PATH destination BASE_DIRECTORY "${prefix}" NORMALIZE OUTPUT_VARIABLE folder)
-  nomi_installed_path("${folder}" folder)
+  cmake_path(ABSOLUTE_PATH destination BASE_DIRECTORY "${prefix}" OUTPUT_VARIABLE folder)
+  if(NOT "$ENV{DESTDIR}" STREQUAL "")
+    string(REGEX REPLACE "^[A-Za-z]:" "" folder "${folder}")
+    set(folder "$ENV{DESTDIR}${folder}")
+  endif()
+  string(REPLACE "\\" "/" folder "${folder}")
+  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
   string(REGEX REPLACE "(.)/+$" "\\1" folder "${folder}")
-  set(missing "")
+  set(lines "")
+  while(NOT names STREQUAL "")
+    nomi_next_line(names name)
+    string(APPEND lines "file ${folder}/${name}\n")
+  endwhile()
   while(NOT EXISTS "${folder}" AND NOT IS_SYMLINK "${folder}")
-    string(PREPEND missing "${folder}\n")
+    string(PREPEND lines "folder ${folder}\n")
     cmake_path(GET folder PARENT_PATH parent)
     if(parent STREQUAL folder)
       break()
     endif()
     set(folder "${parent}")
   endwhile()
-  set_property(GLOBAL APPEND_STRING PROPERTY nomi_noted_folders "${missing}")
-endfunction()
-
-# Puts each line of lines at the end of the record's text, where it stands
-# there already moving it, so that a folder always comes after those above it.
-function(nomi_add_lines record_variable lines)
-  set(text "\n${${record_variable}}")
-  while(NOT lines STREQUAL "")
-    nomi_next_line(lines line)
-    string(REPLACE "\n${line}\n" "\n" text "${text}")
-    string(APPEND text "${line}\n")
-  endwhile()
-  string(SUBSTRING "${text}" 1 -1 text)
-  set(${record_variable} "${text}" PARENT_SCOPE)
-endfunction()
-
-# Adds to the record the files that this install put in place and the
-# folders that it made, unless cpack runs it to stage a package.
-function(nomi_write_record record)
-  if(nomi_staged)
-    return()
-  endif()
-  # CMake lists what it installed in CMAKE_INSTALL_MANIFEST_FILES, without DESTDIR, joined by
-  # semicolons even where a path holds one; the record has a line for each path.
-  if("${CMAKE_INSTALL_PREFIX}$ENV{DESTDIR}" MATCHES "[;\n]")
-    message(WARNING "This install is not recorded, so the uninstall target will not remove it: "
-                    "its prefix or DESTDIR holds a semicolon or a line feed.")
-    return()
-  endif()
-  set(files "")
-  if(NOT "${CMAKE_INSTALL_MANIFEST_FILES}" STREQUAL "")
-    string(REPLACE ";" "\n" files "${CMAKE_INSTALL_MANIFEST_FILES}\n")
-  endif()
-  set(lines "")
-  while(NOT files STREQUAL "")
-    nomi_next_line(files file)
-    nomi_installed_path("${file}" file)
-    string(APPEND lines "file ${file}\n")
-  endwhile()
-  get_property(folders GLOBAL PROPERTY nomi_noted_folders)
-  while(NOT folders STREQUAL "")
-    nomi_next_line(folders folder)
-    if(IS_DIRECTORY "${folder}")
-      string(APPEND lines "folder ${folder}\n")
-    endif()
-  endwhile()
-  set(text "")
-  if(EXISTS "${record}")
-    file(READ "${record}" text)
-  endif()
-  nomi_add_lines(text "${lines}")
-  file(WRITE "${record}" "${text}")
+  # Appended, never rewritten, so that an install stopped at any point leaves the earlier lines whole.
+  file(APPEND "${record}" "${lines}")
 endfunction()
 
 # Whether folder holds nothing at all; the characters that a glob would read
@@ -119,7 +76,8 @@ function(nomi_is_empty folder result)
 endfunction()
 
 # Removes what the record holds, files first, then the folders made, the
-# deepest first; the record keeps what is left.
+# deepest first; the record keeps what is left. A line that names no path,
+# or a file that cannot be removed, makes the uninstall fail.
 function(nomi_uninstall record)
   if(NOT EXISTS "${record}")
     message(STATUS "Nothing to uninstall: ${record} records no install")
@@ -127,28 +85,22 @@ function(nomi_uninstall record)
   endif()
   file(READ "${record}" text)
   set(folders "")
-  set(kept "")
   set(failed "")
   while(NOT text STREQUAL "")
     nomi_next_line(text line)
-    string(REGEX REPLACE "^([a-z]+) .*" "\\1" kind "${line}")
     string(REGEX REPLACE "^[a-z]+ " "" path "${line}")
-    if(NOT kind MATCHES "^(file|folder)$" OR NOT IS_ABSOLUTE "${path}")
-      message(WARNING "A line of ${record} that names no path is left there: ${line}")
-      string(APPEND kept "${line}\n")
-    elseif(kind STREQUAL "folder")
+    if(NOT line MATCHES "^(file|folder) " OR NOT IS_ABSOLUTE "${path}")
+      string(APPEND failed "${line}\n")
+    elseif(line MATCHES "^folder ")
       # Reversed, so that each folder comes before those above it.
       string(PREPEND folders "${path}\n")
     elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
       file(REMOVE "${path}")
       if(EXISTS "${path}" OR IS_SYMLINK "${path}")
-        string(APPEND kept "${line}\n")
-        string(APPEND failed "\n  ${path}")
+        string(APPEND failed "${line}\n")
       else()
         message(STATUS "Removed: ${path}")
       endif()
-    else()
-      message(STATUS "Already gone: ${path}")
     endif()
   endwhile()
   set(left "")
@@ -166,14 +118,15 @@ function(nomi_uninstall record)
       endif()
     endif()
   endwhile()
-  string(APPEND kept "${left}")
-  if(kept STREQUAL "")
+  if("${failed}${left}" STREQUAL "")
     file(REMOVE "${record}")
   else()
-    file(WRITE "${record}" "${kept}")
+    file(WRITE "${record}" "${failed}${left}")
   endif()
   if(NOT failed STREQUAL "")
-    message(FATAL_ERROR "These files could not be removed, and stay in ${record}:${failed}")
+    string(REGEX REPLACE "([^\n]*)\n" "\n  \\1" failed "${failed}")
+    message(FATAL_ERROR "These lines stay in ${record}, each a file that could not be removed "
+                        "or a line that names no absolute path:${failed}")
   endif()
 endfunction()
 
