@@ -140,6 +140,13 @@ TEST_F(Console, ANameThatFitsInTheBufferTakesNoBlock) {
     }
 }
 
+// Returns the size of the block that a copy of testo takes.
+std::size_t BloccoDiUnaCopia(const std::string& testo) {
+    BloccoMaggiore();
+    const std::string copia(testo.data(), testo.size());
+    return BloccoMaggiore();
+}
+
 TEST_F(Console, ALongNameIsMadeAtItsExactSizeAtOnce) {
     // A name gathered in blocks is made in a string of its own size from the
     // start: one grown as the blocks join it would double its room time after
@@ -153,8 +160,7 @@ TEST_F(Console, ALongNameIsMadeAtItsExactSizeAtOnce) {
         BloccoMaggiore();
         const std::string nome = LeggiNome();
         const std::size_t perLeggere = BloccoMaggiore();
-        const std::string copia(nome);
-        EXPECT_EQ(perLeggere, BloccoMaggiore())
+        EXPECT_EQ(perLeggere, BloccoDiUnaCopia(nome))
             << "the largest block read in a name of " << lunghezza << " bytes, against that of a copy";
         EXPECT_TRUE(nome == atteso) << "a name of " << lunghezza << " bytes";
     }

@@ -45,7 +45,7 @@ Scritto ScriviUnaVolta(Canale canale, const std::vector<std::string_view>& pezzi
     int estremi[2];
     Tubo(estremi);
     // Whatever the test's own output holds back must not land in the pipe.
-    std::fflush(nullptr);
+    if (std::fflush(nullptr) != 0) throw std::system_error(errno, std::generic_category(), "fflush");
     const int salvato = dup(descrittore);
     dup2(estremi[1], descrittore);
     close(estremi[1]);
@@ -60,11 +60,11 @@ Scritto ScriviUnaVolta(Canale canale, const std::vector<std::string_view>& pezzi
     return scritto;
 }
 
-// Returns lunghezza bytes that run through the letters from primo on, so that
-// a byte out of place shows.
-std::string Testo(std::size_t lunghezza, char primo) {
+// Returns lunghezza bytes that run through the letters, so that a byte out of
+// place shows.
+std::string Testo(std::size_t lunghezza) {
     std::string testo(lunghezza, '\0');
-    for (std::size_t i = 0; i < lunghezza; ++i) testo[i] = static_cast<char>('a' + (primo - 'a' + i) % 26);
+    for (std::size_t i = 0; i < lunghezza; ++i) testo[i] = static_cast<char>('a' + i % 26);
     return testo;
 }
 
@@ -73,6 +73,19 @@ std::string Misure(const std::vector<std::string_view>& pezzi) {
     std::string misure;
     for (const std::string_view pezzo : pezzi) misure += (misure.empty() ? "" : "+") + std::to_string(pezzo.size());
     return misure;
+}
+
+// Checks that one call of ScriviPezzi with pezzi on canale writes the first
+// quanti of them, whole and in their order, and tells so.
+void ScriveIPrimi(Canale canale, const std::vector<std::string_view>& pezzi, std::size_t quanti) {
+    std::string atteso;
+    for (std::size_t i = 0; i < quanti; ++i) atteso += pezzi[i];
+    const Scritto scritto = ScriviUnaVolta(canale, pezzi);
+    const std::string dove = std::string(canale == Canale::uscita ? "standard output" : "standard error") +
+                             ", pieces of " + Misure(pezzi) + " bytes";
+    EXPECT_EQ(scritto.andati, static_cast<std::ptrdiff_t>(atteso.size())) << dove;
+    EXPECT_TRUE(scritto.byte == atteso) << scritto.byte.size() << " bytes came out where " << atteso.size()
+                                        << " should have: " << dove;
 }
 
 TEST(Piattaforma, OneWriteTakesEveryPieceOrOneTooLongToGather) {
@@ -86,30 +99,23 @@ TEST(Piattaforma, OneWriteTakesEveryPieceOrOneTooLongToGather) {
 #else
     constexpr bool raccolti = false;
 #endif
-    const std::string riga = Testo(4095, 'a');
-    const std::string meta = Testo(2000, 'b');
-    const std::string resto = Testo(2095, 'c');
-    const std::string lungo = Testo(4097, 'd');
-    const std::string quasi = Testo(4091, 'e');
+    const std::string riga = Testo(4095);
+    const std::string meta = Testo(2000);
+    const std::string resto = Testo(2095);
+    const std::string lungo = Testo(4097);
+    const std::string quasi = Testo(4091);
     const struct {
         std::vector<std::string_view> pezzi;
         std::size_t suWindows;  // how many of the pieces one write takes where they are gathered in the buffer
     } casi[] = {
-        {{"Anna", "", "\n"}, 3},      {{riga, "\n"}, 2}, {{meta, resto, "\n"}, 3}, {{lungo, "\n"}, 1},
-        {{"Nome: ", quasi, "\n"}, 1},
+        {{"Anna", "", "\n"}, 3},       // a short line, with an empty piece in it
+        {{riga, "\n"}, 2},             // a line as long as the buffer
+        {{meta, resto, "\n"}, 3},      // and one in three pieces
+        {{lungo, "\n"}, 1},            // a first piece longer than the buffer
+        {{"Nome: ", quasi, "\n"}, 1},  // a piece that no longer fits after the first
     };
-    for (const Canale canale : {Canale::uscita, Canale::errore}) {
-        for (const auto& caso : casi) {
-            std::string atteso;
-            for (std::size_t i = 0; i < (raccolti ? caso.suWindows : caso.pezzi.size()); ++i) atteso += caso.pezzi[i];
-            const Scritto scritto = ScriviUnaVolta(canale, caso.pezzi);
-            const std::string dove = std::string(canale == Canale::uscita ? "standard output" : "standard error") +
-                                     ", pieces of " + Misure(caso.pezzi) + " bytes";
-            EXPECT_EQ(scritto.andati, static_cast<std::ptrdiff_t>(atteso.size())) << dove;
-            EXPECT_TRUE(scritto.byte == atteso)
-                << scritto.byte.size() << " bytes came out where " << atteso.size() << " should have: " << dove;
-        }
-    }
+    for (const Canale canale : {Canale::uscita, Canale::errore})
+        for (const auto& caso : casi) ScriveIPrimi(canale, caso.pezzi, raccolti ? caso.suWindows : caso.pezzi.size());
 }
 
 }  // namespace
