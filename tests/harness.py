@@ -122,6 +122,7 @@ class Result:
     difference: str = ""           # against an expected stream: where the output first departed from it
     peak: Optional[int] = None     # peak resident memory in bytes, when asked for
     offset: Optional[int] = None   # for a File input, the file offset the program left, past the hole
+    processor: float = 0           # seconds of processor time that the program spent, its own and the system's
 
 
 class Program:
@@ -217,9 +218,9 @@ class Program:
                     feed = _trickled(stdin)
                 else:
                     feed = blocks((stdin.pieces if isinstance(stdin, Stream) else [stdin]) if child.stdin else [])
-                out, err = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
+                out, err, processor = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
             result = Result(bytes(out.kept) if stdout == PIPE and expect is None else None, bytes(err.kept),
-                            child.returncode, out.difference)
+                            child.returncode, out.difference, processor=processor)
             if peak:
                 if result.returncode > 128:
                     result.returncode = 128 - result.returncode  # GNU time gives a signal as 128 plus its number
@@ -278,7 +279,8 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
               hold: float = 0, stop: float = 0) -> tuple:
     """Feeds the program, reads its output and its standard error until it ends, and waits for it;
     standard output is first read once hold seconds have passed, and once stop seconds have
-    passed, when stop is given, the program is sent SIGTERM.
+    passed, when stop is given, the program is sent SIGTERM. Returns both outputs and the
+    processor seconds that the program spent.
 
     One thread does it all through a selector: threads, or a wait that polls, would cost each
     short run more than the run itself."""
@@ -329,8 +331,11 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
             selector.unregister(pipe)
             pipe.close()
     out.end()
-    child.wait()
-    return out, err
+    # Popen's own wait would reap the program without its resource usage, and the usage of all
+    # children taken before and after is no measure while other threads run programs too.
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return out, err, usage.ru_utime + usage.ru_stime
 
 
 # Judging a run.

@@ -143,8 +143,15 @@ NON_BLOCKING = {
 @pytest.mark.not_in("wine", reason=BETWEEN)
 @pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
 def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes) -> None:
-    """Input that is not there yet and output that finds no room yet are waited for, not failures."""
-    check(nomi.run(stdin, nonblocking=True, hold=hold), out)
+    """Input that is not there yet and output that finds no room yet are waited for, not failures,
+    and waited for asleep: a program that asked again and again would spend about the whole wait
+    on the processor, where a sleeping one spends next to nothing: a few hundredths of a second
+    here, about a tenth with AddressSanitizer or in qemu-user, whose translation counts as the
+    program's own time."""
+    result = nomi.run(stdin, nonblocking=True, hold=hold)
+    check(result, out)
+    waited = hold or len(stdin.pieces) * stdin.pause
+    assert result.processor < waited / 4, f"{result.processor:.2f} s of processor time over a wait of {waited:.1f} s"
 
 
 # Memory under a real limit. Running out wherever it may, from the start up to the last byte of

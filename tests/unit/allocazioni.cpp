@@ -23,6 +23,9 @@ std::atomic<std::size_t> limite{std::numeric_limits<std::size_t>::max()};
 // Allocations asked for since the program started.
 std::atomic<std::size_t> chieste{0};
 
+// The size of the largest block asked for since BloccoMaggiore last told it.
+std::atomic<std::size_t> maggiore{0};
+
 // The number of the allocation to refuse; 0 refuses none.
 std::atomic<std::size_t> rifiutata{0};
 
@@ -33,6 +36,10 @@ std::size_t BlocchiVivi() { return vivi.load(); }
 
 // Returns how many allocations have been asked for since the program started.
 std::size_t Allocazioni() { return chieste.load(); }
+
+// Returns the size of the largest block asked for since the last call, or
+// since the program started, and starts looking afresh.
+std::size_t BloccoMaggiore() { return maggiore.exchange(0); }
 
 // Makes operator new refuse every block larger than massimo, as it does when
 // memory runs out (through the new-handler, if there is one, else by throwing
@@ -48,6 +55,9 @@ void RifiutaLa(std::size_t numero) { rifiutata = numero; }
 // refused allocation fails at its first try as if malloc had found no room.
 void* operator new(std::size_t quanti) {
     bool rifiuta = ++chieste == rifiutata || quanti > limite;
+    // A block asked for at the same time in another thread may be the larger.
+    std::size_t visto = maggiore;
+    while (quanti > visto && !maggiore.compare_exchange_weak(visto, quanti)) continue;
     for (;;) {
         // Raw blocks are what operator new is for.
         void* blocco =

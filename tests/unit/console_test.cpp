@@ -140,6 +140,32 @@ TEST_F(Console, ANameThatFitsInTheBufferTakesNoBlock) {
     }
 }
 
+// Returns the size of the block that a copy of testo takes.
+std::size_t BloccoDiUnaCopia(const std::string& testo) {
+    BloccoMaggiore();
+    const std::string copia(testo.data(), testo.size());
+    return BloccoMaggiore();
+}
+
+TEST_F(Console, ALongNameIsMadeAtItsExactSizeAtOnce) {
+    // A name gathered in blocks is made in a string of its own size from the
+    // start: one grown as the blocks join it would double its room time after
+    // time, up to nearly twice the name, and hold the old room beside the new
+    // each time, which a name near the memory's limit cannot afford. The
+    // lengths lie past a power of two times the block, where a doubling
+    // string would not come out at the name's size.
+    for (const std::size_t lunghezza : {2 * misuraBlocco + 1, 3 * misuraBlocco - 1}) {
+        const std::string atteso = Lungo(lunghezza);
+        Digita(atteso + " coda");
+        BloccoMaggiore();
+        const std::string nome = LeggiNome();
+        const std::size_t perLeggere = BloccoMaggiore();
+        EXPECT_EQ(perLeggere, BloccoDiUnaCopia(nome))
+            << "the largest block read in a name of " << lunghezza << " bytes, against that of a copy";
+        EXPECT_TRUE(nome == atteso) << "a name of " << lunghezza << " bytes";
+    }
+}
+
 TEST_P(ConsoleAPezzi, LeggiNumeroReadsA32BitDecimalAndDropsWhatIsNot) {
     const struct {
         std::string testo;
