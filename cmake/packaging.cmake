@@ -2,7 +2,27 @@
 # it: a Debian package from a native build, a ZIP from the Windows one.
 include(GNUInstallDirs)
 
-# The manual pages, English and Italian, carry the project's version. Linux's
+# The time of the source (cmake/source-time.cmake), which the packages
+# record and the manual pages give as their date. Where there is none, the
+# build takes the time of this configure, and says so: two builds then differ.
+include(${CMAKE_CURRENT_LIST_DIR}/source-time.cmake)
+string(TIMESTAMP now "%s" UTC)
+nomi_source_time(${PROJECT_SOURCE_DIR} ${now} NOMI_SOURCE_TIME origin)
+nomi_format_time(${NOMI_SOURCE_TIME} "%Y-%m-%d %H:%M:%S UTC" shown)
+if(origin STREQUAL "none")
+  message(WARNING "This source carries no time of its own: it is neither a release tarball nor a git clone, "
+                  "and SOURCE_DATE_EPOCH is not set. The build records the time of this configure, ${shown}, "
+                  "so another build of the same source gives other bytes.")
+else()
+  set(whence_SOURCE_DATE_EPOCH "SOURCE_DATE_EPOCH")
+  set(whence_tarball "the release tarball's")
+  set(whence_commit "the last commit's")
+  message(STATUS "Source time: ${shown}, ${whence_${origin}}")
+endif()
+nomi_format_time(${NOMI_SOURCE_TIME} "%Y-%m-%d" NOMI_DATE)
+
+# The manual pages, English and Italian, carry the project's version and the
+# source's date. Linux's
 # man reads them compressed; Windows has no man, so the ZIP has each rendered
 # as a text of its own.
 if(WIN32)
@@ -84,3 +104,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
+
