@@ -22,9 +22,8 @@ endif()
 nomi_format_time(${NOMI_SOURCE_TIME} "%Y-%m-%d" NOMI_DATE)
 
 # The manual pages, English and Italian, carry the project's version and the
-# source's date. Linux's
-# man reads them compressed; Windows has no man, so the ZIP has each rendered
-# as a text of its own.
+# source's date. Linux's man reads them compressed; Windows has no man, so the
+# ZIP has each rendered as a text of its own.
 if(WIN32)
   find_program(NOMI_GROFF groff)
   if(NOT NOMI_GROFF)
