@@ -2,9 +2,28 @@
 # it: a Debian package from a native build, a ZIP from the Windows one.
 include(GNUInstallDirs)
 
-# The manual pages, English and Italian, carry the project's version. Linux's
-# man reads them compressed; Windows has no man, so the ZIP has each rendered,
-# in its form for Windows, as a text of its own.
+# The time of the source (cmake/source-time.cmake), which the packages
+# record and the manual pages give as their date. Where there is none, the
+# build takes the time of this configure, and says so: two builds then differ.
+include(${CMAKE_CURRENT_LIST_DIR}/source-time.cmake)
+string(TIMESTAMP now "%s" UTC)
+nomi_source_time(${PROJECT_SOURCE_DIR} ${now} NOMI_SOURCE_TIME origin)
+nomi_format_time(${NOMI_SOURCE_TIME} "%Y-%m-%d %H:%M:%S UTC" shown)
+if(origin STREQUAL "none")
+  message(WARNING "This source carries no time of its own: it is neither a release tarball nor a git clone, "
+                  "and SOURCE_DATE_EPOCH is not set. The build records the time of this configure, ${shown}, "
+                  "so another build of the same source gives other bytes.")
+else()
+  set(whence_SOURCE_DATE_EPOCH "SOURCE_DATE_EPOCH")
+  set(whence_tarball "the release tarball's")
+  set(whence_commit "the last commit's")
+  message(STATUS "Source time: ${shown}, ${whence_${origin}}")
+endif()
+nomi_format_time(${NOMI_SOURCE_TIME} "%Y-%m-%d" NOMI_DATE)
+
+# The manual pages, English and Italian, carry the project's version and the
+# source's date. Linux's man reads them compressed; Windows has no man, so the
+# ZIP has each rendered, in its form for Windows, as a text of its own.
 if(WIN32)
   find_program(NOMI_GROFF groff)
   if(NOT NOMI_GROFF)
@@ -84,3 +103,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
+
+# The source tarball of a release, made from a clone's last commit
+# (cmake/source-tarball.cmake): `cmake --workflow --preset source`.
+set(NOMI_DIST_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the dist target puts the source tarball")
+add_custom_target(dist
+                  COMMAND ${CMAKE_COMMAND} -Dsource=${PROJECT_SOURCE_DIR} -Dversion=${PROJECT_VERSION}
+                          -Dfolder=${NOMI_DIST_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/source-tarball.cmake
+                  VERBATIM)
