@@ -196,12 +196,18 @@ def test_windows_readme_menu_is_the_programs():
     assert shown == [line for line in MENU.decode().splitlines() if line[:1].isdigit()]
 
 
+# How the README and the guide name each package, its version in the group.
+PACKAGE_NAMES = {"Debian package": r"nomi_(\S+?)_[a-z0-9]+\.deb", "ZIP": r"nomi-(\S+?)-win64",
+                 "source tarball": r"nomi-(\S+?)\.tar\.gz"}
+
+
 @native
 def test_package_names_carry_the_version():
     version = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
-    named = re.findall(r"nomi_(\S+?)_[a-z0-9]+\.deb|nomi-(\S+?)-win64", README)
-    assert named, "the README names no package"
-    assert {deb or zip for deb, zip in named} == {version}
+    for document in "README.md", "CONTRIBUTING.md":
+        text = (ROOT / document).read_text()
+        for package, pattern in PACKAGE_NAMES.items():
+            assert set(re.findall(pattern, text)) == {version}, f"{document} names the {package} otherwise"
 
 
 def windows_readme_commands() -> dict:
