@@ -85,8 +85,8 @@ numbered menu, in Italian, lets its user insert a name, delete one, print
 the list, empty it, or end. Every run starts with an empty list.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# Each package comes with a file of its SHA-256 checksum, and records the time
-# of the last commit rather than the build's.
+# Each package comes with a file of its SHA-256 checksum, and records the
+# source's time (cmake/source-time.cmake) rather than the build's.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # A package for another machine has the machine that the compiler names, and
 # the libraries that the program needs are looked for where the linker found them.
