@@ -71,7 +71,10 @@ def pytest_runtest_setup(item: pytest.Item) -> None:
 
 def pytest_sessionfinish(session: pytest.Session, exitstatus: int) -> None:
     """Ends a run whose every case was skipped with ALL_SKIPPED, so that it shows as skipped."""
-    stats = session.config.pluginmanager.get_plugin("terminalreporter").stats
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if reporter is None:  # no report, no count of outcomes
+        return
+    stats = reporter.stats
     ran = any(stats.get(outcome) for outcome in ("passed", "xfailed", "xpassed"))
     if exitstatus == pytest.ExitCode.OK and stats.get("skipped") and not ran:
         session.exitstatus = ALL_SKIPPED

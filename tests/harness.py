@@ -14,8 +14,9 @@ from pathlib import Path
 from typing import Iterable, Iterator, Optional, Union
 
 # The dialogue's texts, byte for byte. MENU is the menu block with the choice prompt after it.
+CHOOSE = b"Inserisci la tua scelta "
 MENU = (b"\n------------\n1. Inserisci un nome\n2. Elimina un nome\n3. Visualizza la lista\n"
-        b"4. Svuota la lista\n5. Fine\n------------\nInserisci la tua scelta ")
+        b"4. Svuota la lista\n5. Fine\n------------\n" + CHOOSE)
 INSERT = b"Nome da inserire: "
 REMOVE = b"Nome da eliminare: "
 HEADER = b"-- Elenco dei nomi: --\n"
@@ -23,7 +24,7 @@ FOOTER = b"-- Fine elenco --\n"
 REMOVED = b"Nome eliminato: "
 EMPTY = b"Lista vuota\n"
 MISSING = b"Il nome richiesto non esiste\n"
-PROMPTS = (b"Inserisci la tua scelta ", INSERT, REMOVE)
+PROMPTS = (CHOOSE, INSERT, REMOVE)
 LOST_INPUT = b"nomi: errore di lettura, il resto dell'ingresso e' andato perso\n"
 LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
 NO_MEMORY = b"nomi: memoria esaurita\n"
@@ -304,7 +305,9 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
             selector.register(held, selectors.EVENT_READ)
             held = None
         if stopping and now >= stopping:
-            child.send_signal(signal.SIGTERM)
+            # Popen's send_signal would first reap a program that has just ended, without the
+            # resource usage that wait4 takes below; unreaped, its pid stays its own.
+            os.kill(child.pid, signal.SIGTERM)
             stopping = None
         wake = min(moment for moment in (deadline, held and start + hold, stopping) if moment)
         ready = selector.select(max(wake - now, 0))

@@ -96,7 +96,6 @@ def test_source_time(tmp_path: Path, case: Case) -> None:
     source = (tmp_path / "other" if case.repository == "other" else tmp_path) / f"nomi-{VERSION}"
     (source / "cmake").mkdir(parents=True)
     (source / "cmake" / "source-time.txt").write_text(f"# a comment\n{CARRIED}\n" if case.carries else PLACEHOLDER)
-    (source / "CMakeLists.txt").write_text("project(nomi)\n")
     if case.repository == "own":
         commit(source, OWN_COMMIT)
     elif case.repository == "other":

@@ -89,7 +89,8 @@ void ScriveIPrimi(Canale canale, const std::vector<std::string_view>& pezzi, std
 }
 
 TEST(Piattaforma, OneWriteTakesEveryPieceOrOneTooLongToGather) {
-    // POSIX's writev takes every piece in one call. Windows has no gathering
+    // POSIX's writev takes the pieces of a text, never more than four, in one
+    // call. Windows has no gathering
     // write: its pieces are copied into a buffer of 4096 bytes and go out in
     // one write as long as they fit; a first piece longer than that goes out
     // alone, whole, and a later one that no longer fits waits for the next
