@@ -1,7 +1,7 @@
-// Runs the fuzz target once on each file named on the command line, as
-// libFuzzer replays the inputs it is given, for a build without libFuzzer:
-// so the recorded sessions' inputs hold the program to the target's model in
-// every build, and a model that has gone stale fails there.
+// Runs the fuzz target on each file named on the command line, as libFuzzer
+// replays the inputs it is given, for a build without libFuzzer: so the
+// recorded sessions' inputs hold the program to the target's model in every
+// build, and a model that has gone stale fails there.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -14,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::ifstream file(argv[i], std::ios::binary);
-        const std::vector<std::uint8_t> dati{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        std::vector<std::uint8_t> dati{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         if (!file) {
             std::cerr << argv[i] << ": cannot be read\n";
             return 1;
         }
+        // The target takes an input's last byte for the way its reads and
+        // writes go. A session's own last byte, often a line feed, makes a
+        // write fail; a zero byte added after it lets the whole session
+        // through a byte a read, every write whole.
+        LLVMFuzzerTestOneInput(dati.data(), dati.size());
+        dati.push_back(0);
         LLVMFuzzerTestOneInput(dati.data(), dati.size());
         std::cout << argv[i] << ": as the model says\n";
     }
