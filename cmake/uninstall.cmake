@@ -27,7 +27,14 @@ install(CODE "include([==[${nomi_install_steps}]==])")
 # of its DESTINATION. It takes the two forms that the project uses: TARGETS NAME... RUNTIME DESTINATION
 # FOLDER, and FILES PATH... DESTINATION FOLDER.
 function(nomi_install)
-  cmake_parse_arguments(PARSE_ARGV 0 rule "" DESTINATION "TARGETS;RUNTIME;FILES")
+  cmake_parse_arguments(PARSE_ARGV 0 rule OPTIONAL "DESTINATION;RENAME;COMPONENT"
+                        "TARGETS;RUNTIME;FILES;PERMISSIONS;CONFIGURATIONS")
+  # Another form would place what the record does not name, or not place what it names.
+  if(rule_OPTIONAL OR rule_RENAME OR rule_COMPONENT OR rule_PERMISSIONS OR rule_CONFIGURATIONS
+     OR rule_UNPARSED_ARGUMENTS OR NOT rule_DESTINATION)
+    message(FATAL_ERROR "nomi_install takes TARGETS NAME... RUNTIME DESTINATION FOLDER, or FILES PATH... "
+                        "DESTINATION FOLDER, and nothing else.")
+  endif()
   set(names "")
   foreach(target IN LISTS rule_TARGETS)
     string(APPEND names "$<TARGET_FILE_NAME:${target}>\n")
