@@ -166,6 +166,18 @@ def test_readme_run_is_the_manuals_example():
         assert printf_argument(shown[0]) in feeds, f"{page}: no example is the README's run"
 
 
+@native
+def test_readme_shows_the_italian_manual_with_its_accents():
+    # In the C locale, all that a minimal Debian has, man writes ASCII and drops the accents; the
+    # README's command for the Italian page, run on its source, must keep them whatever the locale.
+    command = re.findall(r"^    (.*) build/release/man/it/man1/nomi\.1 +# Italian$", README, re.M)
+    assert len(command) == 1, "the README's command for the Italian manual is not found"
+    bare = {name: os.environ[name] for name in ("PATH", "HOME") if name in os.environ}
+    shown = subprocess.run(["sh", "-c", f'{command[0]} "$1"', "sh", str(ROOT / "docs" / "nomi.it.1.in")],
+                           env=dict(bare, LC_ALL="C", MANWIDTH="200"), capture_output=True, check=True).stdout
+    assert "Lo stesso nome può comparire".encode() in b" ".join(shown.split())
+
+
 def quoted_error_lines() -> dict:
     """The `nomi: ...` lines that each README and each manual page, as man shows it and as the
     Windows ZIP has it, show, by document."""
