@@ -3,7 +3,7 @@
 The README's sample session and the manual pages' examples, as man shows them
 and as the Windows ZIP has them, are run against the built program; the
 messages they quote for standard error are the ones the other tests hold the
-program to. The Windows README's commands are typed into Command Prompt under
+program to. The Windows READMEs' commands are typed into Command Prompt under
 Wine. A text changed in the program and not in its documents, or the other
 way round, fails here.
 """
@@ -21,9 +21,12 @@ from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS, Program
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
-WINDOWS_README = "README-windows.txt.in"
+WINDOWS_READMES = ["README-windows.txt.in"]
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
 SESSIONS = ROOT / "tests" / "sessions"
+VERSION = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+# The folder that the ZIP unpacks into, in which its manual's examples run.
+ZIP_FOLDER = f"nomi-{VERSION}-win64"
 
 # The documents show the output of a native build; the Windows README's commands need Wine.
 native = pytest.mark.not_in("cross", reason="the documents show the output of a build for this system")
@@ -52,11 +55,13 @@ def rendered(page: str) -> list:
 
 @functools.lru_cache(maxsize=None)
 def windows_rendering(page: str) -> tuple:
-    """The manual page's lines as the Windows ZIP has them, rendered by the ZIP's own script."""
+    """The manual page's lines as the Windows ZIP has them, its version filled in as the build
+    does, rendered by the ZIP's own script."""
     with tempfile.TemporaryDirectory() as folder:
-        text = Path(folder) / "MANUAL.txt"
+        configured, text = Path(folder) / "nomi.1", Path(folder) / "MANUAL.txt"
+        configured.write_bytes((ROOT / "docs" / page).read_bytes().replace(b"@PROJECT_VERSION@", VERSION.encode()))
         subprocess.run([shutil.which("cmake") or "cmake", f"-Dgroff={shutil.which('groff') or 'groff'}",
-                        f"-Dpage={ROOT / 'docs' / page}", f"-Dtext={text}", "-P",
+                        f"-Dpage={configured}", f"-Dtext={text}", "-P",
                         str(ROOT / "cmake" / "render-manual.cmake")], check=True)
         return tuple(text.read_bytes().decode("utf-8-sig").split("\r\n"))
 
@@ -89,13 +94,14 @@ def cat_e_examples(lines: list) -> list:
 
 
 def command_prompt_runs(lines) -> list:
-    """Each `nomi < FILE` run of a Command Prompt transcript in the lines: the file's bytes, as
-    `type FILE` showed them before, and the output shown below the command up to the next prompt,
-    without the empty line that Command Prompt writes before each prompt."""
-    prompts = [at for at, line in enumerate(lines) if re.match(r" *C:\\nomi>", line)]
+    """Each `nomi < FILE` run of a Command Prompt transcript in the lines, in the ZIP's folder: the
+    file's bytes, as `type FILE` showed them before, and the output shown below the command up to
+    the next prompt, without the empty line that Command Prompt writes before each prompt."""
+    prompt = re.compile(rf"( *)C:\\{re.escape(ZIP_FOLDER)}>(.*)")
+    prompts = [at for at, line in enumerate(lines) if prompt.match(line)]
     files, runs = {}, []
     for at, after in zip(prompts, prompts[1:] + [len(lines)]):
-        indent, command = re.match(r"( *)C:\\nomi>(.*)", lines[at]).groups()
+        indent, command = prompt.match(lines[at]).groups()
         if not command:
             continue
         shown = [line[len(indent):] for line in lines[at + 1:after]]
@@ -178,13 +184,17 @@ def test_readme_shows_the_italian_manual_with_its_accents():
     assert "Lo stesso nome può comparire".encode() in b" ".join(shown.split())
 
 
+def windows_texts() -> list:
+    """The texts of the Windows ZIP, each a name and its lines: its READMEs and its manual pages."""
+    return [(readme, (ROOT / "docs" / readme).read_text().splitlines()) for readme in WINDOWS_READMES] + \
+        [(f"{page} for Windows", windows_rendering(page)) for page in MANUAL_PAGES]
+
+
 def quoted_error_lines() -> dict:
     """The `nomi: ...` lines that each README and each manual page, as man shows it and as the
     Windows ZIP has it, show, by document."""
     quoted = {"README.md": set(re.findall(r"`(nomi: [^`]+)`", README))}
-    windows = (ROOT / "docs" / WINDOWS_README).read_text().splitlines()
-    for document, lines in [(WINDOWS_README, windows)] + [(page, rendered(page)) for page in MANUAL_PAGES] + \
-            [(f"{page} for Windows", windows_rendering(page)) for page in MANUAL_PAGES]:
+    for document, lines in [(page, rendered(page)) for page in MANUAL_PAGES] + windows_texts():
         quoted[document] = {line.strip() for line in lines if line.strip().startswith("nomi: ")}
     return quoted
 
@@ -201,9 +211,20 @@ def test_error_lines_are_the_programs():
 
 
 @native
-def test_windows_readme_menu_is_the_programs():
-    # The ZIP's README shows each choice of the menu as the program writes it, its English beside it.
-    text = (ROOT / "docs" / WINDOWS_README).read_text()
+def test_windows_texts_name_no_file_that_the_zip_lacks():
+    # The ZIP holds its files in one folder: a path through another folder, as the source has,
+    # names a file that the ZIP's user does not have.
+    for document, lines in windows_texts():
+        paths = re.findall(r"[\w.-]+/[\w./-]+", "\n".join(lines))
+        assert not paths, f"{document} names {paths}"
+
+
+@native
+@pytest.mark.parametrize("readme", WINDOWS_READMES)
+def test_windows_readme_menu_is_the_programs(readme):
+    # Each README of the ZIP shows each choice of the menu as the program writes it, the English
+    # one with its English beside it.
+    text = (ROOT / "docs" / readme).read_text()
     shown = re.findall(r"^  (\d\. \S.*?)(?: {2,}.*)?$", text, re.M)
     assert shown == [line for line in MENU.decode().splitlines() if line[:1].isdigit()]
 
@@ -215,24 +236,26 @@ PACKAGE_NAMES = {"Debian package": r"nomi_(\S+?)_[a-z0-9]+\.deb", "ZIP": r"nomi-
 
 @native
 def test_package_names_carry_the_version():
-    version = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
     for document in "README.md", "CONTRIBUTING.md":
         text = (ROOT / document).read_text()
         for package, pattern in PACKAGE_NAMES.items():
-            assert set(re.findall(pattern, text)) == {version}, f"{document} names the {package} otherwise"
+            assert set(re.findall(pattern, text)) == {VERSION}, f"{document} names the {package} otherwise"
 
 
-def windows_readme_commands() -> dict:
-    """The commands that the Windows README gives: to run the program on a file in Command Prompt
-    and in PowerShell, where Command Prompt runs it too, and to show its exit status."""
-    text = (ROOT / "docs" / WINDOWS_README).read_text()
-    commands = {"file": r"(nomi < answers\.txt)", "powershell": r'cmd /c "(nomi < answers\.txt)"',
+def windows_readme_commands(readme: str) -> dict:
+    """The commands that a README of the ZIP gives: to run the program on a file in Command Prompt
+    and in PowerShell, where Command Prompt runs it too, and to show its exit status; and the
+    name of the file, which both runs read."""
+    text = (ROOT / "docs" / readme).read_text()
+    commands = {"file": r"(nomi < \w+\.txt)", "powershell": r'cmd /c "(nomi < \w+\.txt)"',
                 "status": r"(echo %errorlevel%)"}
     found = {}
     for name, pattern in commands.items():
         shown = re.findall(rf"^  {pattern}$", text, re.M)
-        assert len(shown) == 1, f"the Windows README does not give its {name} command once"
+        assert len(shown) == 1, f"{readme} does not give its {name} command once"
         found[name] = shown[0]
+    assert found["powershell"] == found["file"], f"{readme} gives PowerShell another file"
+    found["answers"] = found["file"].split(" < ")[1]
     return found
 
 
@@ -253,12 +276,13 @@ def command_prompt(nomi: Program, folder: Path, words: list, full: bool = False)
                               stdout=sink if full else subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
 
-def test_windows_readme_command_prompt(nomi: Program, windows_folder: Path):
+@pytest.mark.parametrize("readme", WINDOWS_READMES)
+def test_windows_readme_command_prompt(nomi: Program, windows_folder: Path, readme: str):
     # The README's lines typed in turn, as a batch file runs them: the run on a file, then its
     # status, 0; then the same with the output to a full device, and the status 1. A status of 7
     # set first shows that the one echoed is the program's.
-    commands = windows_readme_commands()
-    (windows_folder / "answers.txt").write_bytes(nomi.lines((SESSIONS / "sample.in").read_bytes()))
+    commands = windows_readme_commands(readme)
+    (windows_folder / commands["answers"]).write_bytes(nomi.lines((SESSIONS / "sample.in").read_bytes()))
     lines = ["@echo off", "cmd /c exit 7", commands["file"], commands["status"],
              commands["file"] + r" > Z:\dev\full", commands["status"]]
     (windows_folder / "run.bat").write_bytes("".join(line + "\r\n" for line in lines).encode())
@@ -272,13 +296,15 @@ def test_windows_readme_command_prompt(nomi: Program, windows_folder: Path):
 FILE_SESSIONS = ["sample", "byte_order_mark", "utf16"]
 
 
+@pytest.mark.parametrize("readme", WINDOWS_READMES)
 @pytest.mark.parametrize("session", FILE_SESSIONS)
-def test_windows_readme_powershell(nomi: Program, windows_folder: Path, session: str):
+def test_windows_readme_powershell(nomi: Program, windows_folder: Path, session: str, readme: str):
     # PowerShell hands the README's quoted command to Command Prompt as one argument, and takes
     # Command Prompt's status, which is the program's, as $LASTEXITCODE: the file is read as a
     # pipe gives it.
-    inner = windows_readme_commands()["powershell"]
-    (windows_folder / "answers.txt").write_bytes(nomi.lines((SESSIONS / f"{session}.in").read_bytes()))
+    commands = windows_readme_commands(readme)
+    inner = commands["powershell"]
+    (windows_folder / commands["answers"]).write_bytes(nomi.lines((SESSIONS / f"{session}.in").read_bytes()))
     run = command_prompt(nomi, windows_folder, ["/c", inner])
     assert (run.stdout, run.stderr, run.returncode) == (nomi.lines((SESSIONS / f"{session}.out").read_bytes()), b"", 0)
     if session == "sample":
