@@ -55,11 +55,19 @@ foreach(page IN ITEMS man1:nomi.1.in:MANUAL.txt it/man1:nomi.it.1.in:MANUALE.txt
 endforeach()
 
 if(WIN32)
-  # The ZIP's README speaks to someone who has only the ZIP; it and the
-  # license have the CR LF line ends that Windows' own editors expect.
+  # The ZIP's README, in English and in Italian, speaks to someone who has
+  # only the ZIP; they and the license have the CR LF line ends that Windows'
+  # own editors expect. The Italian one, like the manuals, starts with a byte
+  # order mark, so that its accented letters are read as UTF-8 on every Windows.
   configure_file(${PROJECT_SOURCE_DIR}/docs/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  set(leggimi ${PROJECT_SOURCE_DIR}/docs/LEGGIMI-windows.txt.in)
+  file(READ ${leggimi} text)
+  string(ASCII 239 187 191 byte_order_mark)
+  file(CONFIGURE OUTPUT LEGGIMI.txt CONTENT "${byte_order_mark}${text}" @ONLY NEWLINE_STYLE CRLF)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${leggimi})
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  nomi_install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+  nomi_install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LEGGIMI.txt
+                     ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
                DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR ZIP)
 else()

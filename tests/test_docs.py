@@ -21,7 +21,7 @@ from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS, Program
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
-WINDOWS_READMES = ["README-windows.txt.in"]
+WINDOWS_READMES = ["README-windows.txt.in", "LEGGIMI-windows.txt.in"]
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
 SESSIONS = ROOT / "tests" / "sessions"
 VERSION = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
