@@ -9,9 +9,9 @@
 #
 # Included by the install's first rule, it brings the step that each rule
 # runs first; run as a script, `cmake -Drecord=RECORD -P install-record.cmake`,
-# it uninstalls: it removes each file of the record, then each folder of the
-# record that is now empty, the deepest first, and keeps in the record only
-# what it had to leave.
+# it uninstalls: it checks every line of the record, then removes each file of
+# the record, then each folder of the record that is now empty, the deepest
+# first, and keeps in the record only what it had to leave.
 #
 # Paths are handled as text, one to a line, never as CMake lists, which would
 # split or join them at a semicolon or a square bracket.
@@ -76,28 +76,50 @@ function(nomi_is_empty folder result)
 endfunction()
 
 # Removes what the record holds, files first, then the folders made, the
-# deepest first; the record keeps what is left. A line that names no path,
-# or a file that cannot be removed, makes the uninstall fail.
+# deepest first; the record keeps what is left. A line that names no path, or
+# a last line cut short, makes the uninstall fail before it removes anything;
+# a file that cannot be removed makes it fail once it has removed the rest.
 function(nomi_uninstall record)
   if(NOT EXISTS "${record}")
     message(STATUS "Nothing to uninstall: ${record} records no install")
     return()
   endif()
   file(READ "${record}" text)
+  set(unusable "")
+  # A record ends in a line feed, unless writing it stopped part way through a path.
+  string(FIND "${text}" "\n" last REVERSE)
+  math(EXPR last "${last} + 1")
+  string(SUBSTRING "${text}" ${last} -1 cut)
+  string(SUBSTRING "${text}" 0 ${last} text)
+  if(NOT cut STREQUAL "")
+    set(unusable "${cut}\n")
+  endif()
+  set(files "")
   set(folders "")
-  set(failed "")
   while(NOT text STREQUAL "")
     nomi_next_line(text line)
     string(REGEX REPLACE "^[a-z]+ " "" path "${line}")
     if(NOT line MATCHES "^(file|folder) " OR NOT IS_ABSOLUTE "${path}")
-      string(APPEND failed "${line}\n")
+      string(APPEND unusable "${line}\n")
     elseif(line MATCHES "^folder ")
       # Reversed, so that each folder comes before those above it.
       string(PREPEND folders "${path}\n")
-    elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    else()
+      string(APPEND files "${path}\n")
+    endif()
+  endwhile()
+  if(NOT unusable STREQUAL "")
+    string(REGEX REPLACE "([^\n]*)\n" "\n  \\1" unusable "${unusable}")
+    message(FATAL_ERROR "Nothing was removed: these lines of ${record} name no absolute path, "
+                        "or were cut short:${unusable}")
+  endif()
+  set(failed "")
+  while(NOT files STREQUAL "")
+    nomi_next_line(files path)
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
       file(REMOVE "${path}")
       if(EXISTS "${path}" OR IS_SYMLINK "${path}")
-        string(APPEND failed "${line}\n")
+        string(APPEND failed "file ${path}\n")
       else()
         message(STATUS "Removed: ${path}")
       endif()
@@ -125,8 +147,7 @@ function(nomi_uninstall record)
   endif()
   if(NOT failed STREQUAL "")
     string(REGEX REPLACE "([^\n]*)\n" "\n  \\1" failed "${failed}")
-    message(FATAL_ERROR "These lines stay in ${record}, each a file that could not be removed "
-                        "or a line that names no absolute path:${failed}")
+    message(FATAL_ERROR "These files could not be removed, and stay in ${record}:${failed}")
   endif()
 endfunction()
 

@@ -5,7 +5,7 @@ else: not a folder that was there before, not a file of the user's, not a file w
 first half of the prefix, whose path holds a blank, a semicolon and square brackets; and a package
 built from the same build folder in between, whose staged install rewrites CMake's own list of
 installed files, must not mislead it. Nor may an install that failed part way, or one under a
-relative DESTDIR, escape it; and a record that it cannot use makes it fail.
+relative DESTDIR, escape it; and a record that it cannot use makes it fail before it removes anything.
 """
 import os
 import shlex
@@ -137,9 +137,26 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
     assert after == want, "a file that the install did not put there was changed"
 
 
-def test_uninstall_fails_on_a_record_it_cannot_use(build: Path) -> None:
-    """A line of the record that names no absolute path makes the uninstall fail, naming it."""
-    (build / "install_record.txt").write_text("file my home/.local/bin/nomi\n")
-    result = subprocess.run(["cmake", "--build", str(build), "--target", "uninstall"], capture_output=True, text=True)
+# Records that the uninstall cannot use, each with the line that it must name; FOLDER stands for
+# the folder of the files that the earlier lines name.
+UNUSABLE = {
+    "a line that names no absolute path": ("file FOLDER/nomi\nfile my home/.local/bin/nomi\n",
+                                           "my home/.local/bin/nomi"),
+    # As when writing the record stopped part way through a path, which names another file.
+    "a last line cut short": ("file FOLDER/nomi\nfile FOLDER/no", "FOLDER/no"),
+}
+
+
+@pytest.mark.parametrize("record, named", UNUSABLE.values(), ids=UNUSABLE.keys())
+def test_uninstall_fails_on_a_record_it_cannot_use(build: Path, tmp_path: Path, record: str, named: str) -> None:
+    """A line of the record that the uninstall cannot use makes it fail, naming the line, before it
+    removes any file."""
+    for name in ("nomi", "no"):
+        (tmp_path / name).write_bytes(USERS_OWN)
+    (build / "install_record.txt").write_text(record.replace("FOLDER", str(tmp_path)))
+    result = subprocess.run(["cmake", "--build", str(build), "--target", "uninstall"], capture_output=True, text=True,
+                            timeout=60)
     assert result.returncode != 0, f"the uninstall passed over a record it could not use:\n{result.stdout}"
-    assert "my home/.local/bin/nomi" in result.stdout + result.stderr, "the uninstall did not name the line"
+    said = result.stdout + result.stderr
+    assert named.replace("FOLDER", str(tmp_path)) in said, f"the uninstall did not name the line:\n{said}"
+    assert tree(tmp_path) == {"nomi": USERS_OWN, "no": USERS_OWN}, "the uninstall removed a file before it failed"
