@@ -130,6 +130,8 @@ endfunction()
 # a last line cut short, makes the uninstall fail before it removes anything;
 # a file that cannot be removed makes it fail once it has removed the rest.
 function(nomi_uninstall record)
+  # A relative record stands in the folder where the build tool runs the uninstall.
+  cmake_path(ABSOLUTE_PATH record BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   if(NOT EXISTS "${record}")
     message(STATUS "Nothing to uninstall: ${record} records no install")
     return()

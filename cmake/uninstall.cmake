@@ -8,7 +8,10 @@
 # install from this build folder adds to a record of its own,
 # install_record.txt, which the packages' staged installs leave alone: the
 # files it installs, and the folders that it makes for them, which are the
-# only folders the uninstall may remove.
+# only folders the uninstall may remove. The record is found in the folder
+# that holds the install script, and in the folder where the uninstall runs,
+# never by the path that the build folder had at configure: a build folder
+# moved or copied elsewhere keeps its record.
 #
 # Included before the first install rule. Every rule is then written as
 # nomi_install(...), which installs each file by a rule of its own, between
@@ -19,10 +22,9 @@ set(nomi_install_steps ${CMAKE_CURRENT_LIST_DIR}/install-record.cmake)
 # cpack sets this in the install script when it runs it for a staged install.
 list(APPEND CPACK_CUSTOM_INSTALL_VARIABLES nomi_staged=ON)
 
-set(nomi_install_record ${CMAKE_BINARY_DIR}/install_record.txt)
-
-# The install's first rule brings the steps that record each rule, and names the record.
-install(CODE "set(nomi_install_record [==[${nomi_install_record}]==])")
+# The install's first rule brings the steps that record each rule, and names the record beside the
+# install script, in the build folder.
+install(CODE [[set(nomi_install_record "${CMAKE_CURRENT_LIST_DIR}/install_record.txt")]])
 install(CODE "include([==[${nomi_install_steps}]==])")
 
 # Installs one file, named name once installed, by the rule install(ARGN), between the steps that
@@ -55,7 +57,9 @@ function(nomi_install)
   endforeach()
 endfunction()
 
+# Makefiles run the command in the folder that `cmake --build` is given, where the record stands.
+# Ninja goes first to the folder of the configure, whose record it then reads, even from a copy.
 add_custom_target(uninstall
-                  COMMAND ${CMAKE_COMMAND} -Drecord=${nomi_install_record} -P ${nomi_install_steps}
-                  COMMENT "Removing what installs from ${CMAKE_BINARY_DIR} put in place"
+                  COMMAND ${CMAKE_COMMAND} -Drecord=install_record.txt -P ${nomi_install_steps}
+                  COMMENT "Removing what installs from this build folder put in place"
                   VERBATIM)

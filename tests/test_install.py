@@ -5,13 +5,15 @@ else: not a folder that was there before, not a file of the user's, not a file w
 first half of the prefix, whose path holds a blank, a semicolon and square brackets; and a package
 built from the same build folder in between, whose staged install rewrites CMake's own list of
 installed files, must not mislead it. Nor may an install that failed part way, or one under a
-relative DESTDIR, or a prefix that climbs out of a symbolic link escape it; a file of the user's that a failed install did not get to replace stays; a prefix that
+relative DESTDIR, a prefix that climbs out of a symbolic link or a build folder copied elsewhere
+escape it; a file of the user's that a failed install did not get to replace stays; a prefix that
 the record cannot hold is refused before anything is placed; and a record that the uninstall
 cannot use makes it fail before it removes anything.
 """
 import os
 import re
 import shlex
+import shutil
 import subprocess
 from pathlib import Path
 from typing import NamedTuple
@@ -73,6 +75,10 @@ class Case(NamedTuple):
     stops: str = ""
     # Words of the message with which the first install refuses the prefix, having placed nothing.
     refused: str = ""
+    # When the build folder is copied elsewhere, its record with it, for the README's commands to run
+    # from the copy: "before" the installs, or "after" them, the original then losing its record as
+    # if it were gone.
+    copied: str = ""
 
 
 CASES = {
@@ -93,6 +99,8 @@ CASES = {
     # A record of one path to a line cannot hold this prefix, which would read as the user's file.
     "a prefix holding a line feed": Case([], 1, [], prefix="~/notes$'\\n'.local", own=("notes",),
                                          refused="line feed"),
+    "a build folder copied, the original gone": Case([], 1, [], copied="after"),
+    "installed from a copy of the build folder": Case([], 1, [], copied="before"),
     # The disk fills in the documents' folder, where files of the user's stand that the install
     # would have replaced: it stops at the first, which CMake removes before it writes in its place.
     "a disk full where files of the user's stand": Case([], 1, [], own=tuple(DOCUMENTS),
@@ -147,6 +155,12 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
         command = readme_command(start).replace("build/release", shlex.quote(str(folder)))
         return run([*under, "bash", "-c", command.replace("~/.local", case.prefix)], fails)
 
+    def copy() -> Path:
+        shutil.copytree(build, tmp_path / "copy", symlinks=True, ignore=shutil.ignore_patterns("Testing"))
+        return tmp_path / "copy"
+
+    commands = copy() if case.copied == "before" else build
+    # The install's script names the original's list, wherever it runs from.
     manifest = build / "install_manifest.txt"
     removed = set()  # the user's files that the install itself removed, as strace saw
     for number in range(case.installs):
@@ -156,7 +170,7 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
         log = tmp_path / "strace.log"
         under = ("strace", "-f", "-qq", "-o", str(log), "-e", f"inject={case.stops}",
                  *[word for own in case.own for word in ("-P", str(home / own))]) if case.stops and failing else ()
-        said = readme("cmake --install build/release", build, fails=failing, under=under)
+        said = readme("cmake --install build/release", commands, fails=failing, under=under)
         if under:
             # CMake removes a file before it writes the one that takes its place.
             removed |= set(re.findall(r'unlink\("(.*)"\) = 0', log.read_text()))
@@ -174,8 +188,11 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
         assert manifest.read_text() != installed, "the package's staged install left CMake's list as it was"
     for added in case.added:
         (home / added).write_bytes(USERS_OWN)
+    if case.copied == "after":
+        commands = copy()
+        (build / "install_record.txt").unlink()
     staged = tree(tmp_path / "package")
-    readme("cmake --build build/release --target uninstall", build)
+    readme("cmake --build build/release --target uninstall", commands)
     assert tree(tmp_path / "package") == staged, "the uninstall took what cpack staged for the package"
 
     want = {path: content for path, content in before.items() if str(place / path) not in removed}
