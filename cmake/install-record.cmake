@@ -16,9 +16,10 @@
 #
 # Included by the install's first rule, it brings the steps that each rule
 # runs before and after; run as a script, `cmake -Drecord=RECORD -P
-# install-record.cmake`, it uninstalls: it removes each file of the record,
-# then each folder of the record that is now empty, the deepest first, and
-# keeps in the record only what it had to leave.
+# install-record.cmake`, it uninstalls: it checks every line of the record,
+# then removes each file of the record, then each folder of the record that
+# is now empty, the deepest first, and keeps in the record only what it had
+# to leave.
 #
 # Paths are handled as text, one to a line, never as CMake lists, which would
 # split or join them at a semicolon or a square bracket.
