@@ -8,23 +8,35 @@
 # install from this build folder adds to a record of its own,
 # install_record.txt, which the packages' staged installs leave alone: the
 # files it installs, and the folders that it makes for them, which are the
-# only folders the uninstall may remove.
+# only folders the uninstall may remove. The record is found in the folder
+# that holds the install script, and in the folder where the uninstall runs,
+# never by the path that the build folder had at configure: a build folder
+# moved or copied elsewhere keeps its record.
 #
 # Included before the first install rule. Every rule is then written as
-# nomi_install(...), which is install(...) after a rule that records, as the
-# install runs, what the rule is about to put in place.
+# nomi_install(...), which installs each file by a rule of its own, between
+# steps that record, as the install runs, what the rule puts in place.
 
-set(nomi_install_record ${CMAKE_BINARY_DIR}/install_record.txt)
 set(nomi_install_steps ${CMAKE_CURRENT_LIST_DIR}/install-record.cmake)
 
 # cpack sets this in the install script when it runs it for a staged install.
 list(APPEND CPACK_CUSTOM_INSTALL_VARIABLES nomi_staged=ON)
 
-# The install's first rule brings the step that records each rule.
+# The install's first rule brings the steps that record each rule, and names the record beside the
+# install script, in the build folder.
+install(CODE [[set(nomi_install_record "${CMAKE_CURRENT_LIST_DIR}/install_record.txt")]])
 install(CODE "include([==[${nomi_install_steps}]==])")
 
-# nomi_install(...) is install(...) after a rule that records the files that it places and the folders
-# of its DESTINATION. It takes the two forms that the project uses: TARGETS NAME... RUNTIME DESTINATION
+# Installs one file, named name once installed, by the rule install(ARGN), between the steps that
+# record it.
+function(nomi_install_one destination name)
+  install(CODE "nomi_record([==[${destination}]==] [==[${name}]==])")
+  install(${ARGN})
+  install(CODE "nomi_placed()")
+endfunction()
+
+# nomi_install(...) is install(...), a file at a time, each recorded with the folders of its
+# DESTINATION. It takes the two forms that the project uses: TARGETS NAME... RUNTIME DESTINATION
 # FOLDER, and FILES PATH... DESTINATION FOLDER.
 function(nomi_install)
   cmake_parse_arguments(PARSE_ARGV 0 rule OPTIONAL "DESTINATION;RENAME;COMPONENT"
@@ -35,19 +47,19 @@ function(nomi_install)
     message(FATAL_ERROR "nomi_install takes TARGETS NAME... RUNTIME DESTINATION FOLDER, or FILES PATH... "
                         "DESTINATION FOLDER, and nothing else.")
   endif()
-  set(names "")
   foreach(target IN LISTS rule_TARGETS)
-    string(APPEND names "$<TARGET_FILE_NAME:${target}>\n")
+    nomi_install_one("${rule_DESTINATION}" "$<TARGET_FILE_NAME:${target}>"
+                     TARGETS "${target}" RUNTIME DESTINATION "${rule_DESTINATION}")
   endforeach()
   foreach(file IN LISTS rule_FILES)
     cmake_path(GET file FILENAME name)
-    string(APPEND names "${name}\n")
+    nomi_install_one("${rule_DESTINATION}" "${name}" FILES "${file}" DESTINATION "${rule_DESTINATION}")
   endforeach()
-  install(CODE "nomi_record([==[${nomi_install_record}]==] [==[${rule_DESTINATION}]==] [==[${names}]==])")
-  install(${ARGN})
 endfunction()
 
+# Makefiles run the command in the folder that `cmake --build` is given, where the record stands.
+# Ninja goes first to the folder of the configure, whose record it then reads, even from a copy.
 add_custom_target(uninstall
-                  COMMAND ${CMAKE_COMMAND} -Drecord=${nomi_install_record} -P ${nomi_install_steps}
-                  COMMENT "Removing what installs from ${CMAKE_BINARY_DIR} put in place"
+                  COMMAND ${CMAKE_COMMAND} -Drecord=install_record.txt -P ${nomi_install_steps}
+                  COMMENT "Removing what installs from this build folder put in place"
                   VERBATIM)

@@ -5,10 +5,15 @@ else: not a folder that was there before, not a file of the user's, not a file w
 first half of the prefix, whose path holds a blank, a semicolon and square brackets; and a package
 built from the same build folder in between, whose staged install rewrites CMake's own list of
 installed files, must not mislead it. Nor may an install that failed part way, or one under a
-relative DESTDIR, escape it; and a record that it cannot use makes it fail.
+relative DESTDIR, a prefix that climbs out of a symbolic link or a build folder copied elsewhere
+escape it; a file of the user's that a failed install did not get to replace stays; a prefix that
+the record cannot hold is refused before anything is placed; and a record that the uninstall
+cannot use makes it fail before it removes anything.
 """
 import os
+import re
 import shlex
+import shutil
 import subprocess
 from pathlib import Path
 from typing import NamedTuple
@@ -28,6 +33,8 @@ INSTALLED = {".local/bin/nomi", ".local/share/man/man1/nomi.1.gz", ".local/share
 HOME = "my home;[1]"
 # What a file of the user's holds.
 USERS_OWN = b"the user's own\n"
+# The files that the install places in the documents' folder, whichever they are.
+DOCUMENTS = sorted(path for path in INSTALLED if path.startswith(".local/share/doc/nomi/"))
 
 
 def readme_command(start: str) -> str:
@@ -54,6 +61,24 @@ class Case(NamedTuple):
     # A relative DESTDIR for the README's commands, run with HOME empty so that ~/.local stands for
     # /.local and the install lands under the home all the same.
     destdir: str = ""
+    # The prefix given to the install in place of ~/.local, as a word of the shell, and the folder
+    # under the home where the install truly lands.
+    prefix: str = "~/.local"
+    lands: str = ".local"
+    # Symbolic links under the home, each (NAME, TARGET), made before the install.
+    links: tuple = ()
+    # Files of the user's under the home before the install, which must stay as they are unless the
+    # install itself removes them.
+    own: tuple = ()
+    # A fault that strace injects into each call of the first install that names a file of the user's,
+    # and that stops it there.
+    stops: str = ""
+    # Words of the message with which the first install refuses the prefix, having placed nothing.
+    refused: str = ""
+    # When the build folder is copied elsewhere, its record with it, for the README's commands to run
+    # from the copy: "before" the installs, or "after" them, the original then losing its record as
+    # if it were gone.
+    copied: str = ""
 
 
 CASES = {
@@ -66,6 +91,22 @@ CASES = {
     "an install that failed part way": Case([".local/share"], 1, [], blocked=".local/share/doc"),
     "then one that succeeded": Case([".local/share"], 2, [], blocked=".local/share/doc"),
     "a relative DESTDIR": Case([], 1, [], destdir=HOME),
+    # The system follows the link, then its "..": the files land beside the link's target, and the
+    # user's own program, where the prefix's text would put them, stays.
+    "a prefix with .. after a symbolic link": Case(["deep/real"], 1, [], prefix="~/link/../.local",
+                                                   lands="deep/.local", links=(("link", "deep/real"),),
+                                                   own=(".local/bin/nomi",)),
+    # A record of one path to a line cannot hold this prefix, which would read as the user's file.
+    "a prefix holding a line feed": Case([], 1, [], prefix="~/notes$'\\n'.local", own=("notes",),
+                                         refused="line feed"),
+    "a build folder copied, the original gone": Case([], 1, [], copied="after"),
+    "installed from a copy of the build folder": Case([], 1, [], copied="before"),
+    # The disk fills in the documents' folder, where files of the user's stand that the install
+    # would have replaced: it stops at the first, which CMake removes before it writes in its place.
+    "a disk full where files of the user's stand": Case([], 1, [], own=tuple(DOCUMENTS),
+                                                        stops="openat:error=ENOSPC"),
+    "Ctrl-C as the install was to replace a file of the user's": Case([], 1, [], own=tuple(DOCUMENTS),
+                                                                      stops="unlink:signal=INT:error=EINTR"),
 }
 
 
@@ -93,40 +134,68 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
     (place / "my").write_bytes(b"a file that the path split at its blank would name\n")
     for folder in case.before:
         (home / folder).mkdir(parents=True)
+    for name, target in case.links:
+        (home / name).symlink_to(target)
+    for own in map(home.joinpath, case.own):
+        own.parent.mkdir(parents=True, exist_ok=True)
+        own.write_bytes(USERS_OWN)
     before = tree(place)
     if case.blocked:
         (home / case.blocked).write_bytes(USERS_OWN)
     environment = dict(os.environ, HOME="", DESTDIR=case.destdir) if case.destdir else dict(os.environ, HOME=str(home))
+    landed = {str(case.lands / Path(path).relative_to(".local")) for path in INSTALLED}
 
-    def run(command: list, fails: bool = False) -> None:
+    def run(command: list, fails: bool = False) -> str:
         result = subprocess.run(command, cwd=place, env=environment, capture_output=True, text=True)
         assert (result.returncode != 0) == fails, \
             f"{command} {'succeeded' if fails else 'failed'}:\n{result.stdout}{result.stderr}"
+        return result.stdout + result.stderr
 
-    def readme(start: str, fails: bool = False) -> None:
-        run(["bash", "-c", readme_command(start).replace("build/release", shlex.quote(str(build)))], fails)
+    def readme(start: str, folder: Path, fails: bool = False, under: tuple = ()) -> str:
+        command = readme_command(start).replace("build/release", shlex.quote(str(folder)))
+        return run([*under, "bash", "-c", command.replace("~/.local", case.prefix)], fails)
 
+    def copy() -> Path:
+        shutil.copytree(build, tmp_path / "copy", symlinks=True, ignore=shutil.ignore_patterns("Testing"))
+        return tmp_path / "copy"
+
+    commands = copy() if case.copied == "before" else build
+    # The install's script names the original's list, wherever it runs from.
     manifest = build / "install_manifest.txt"
+    removed = set()  # the user's files that the install itself removed, as strace saw
     for number in range(case.installs):
-        failing = case.blocked != "" and number == 0
+        failing = number == 0 and bool(case.blocked or case.stops or case.refused)
         if case.blocked and number == 1:
             (home / case.blocked).unlink()
-        readme("cmake --install build/release", fails=failing)
-        if failing:
-            assert set(tree(home)) & INSTALLED, "the install failed before it put anything in place"
+        log = tmp_path / "strace.log"
+        under = ("strace", "-f", "-qq", "-o", str(log), "-e", f"inject={case.stops}",
+                 *[word for own in case.own for word in ("-P", str(home / own))]) if case.stops and failing else ()
+        said = readme("cmake --install build/release", commands, fails=failing, under=under)
+        if under:
+            # CMake removes a file before it writes the one that takes its place.
+            removed |= set(re.findall(r'unlink\("(.*)"\) = 0', log.read_text()))
+        if case.refused and failing:
+            assert case.refused in said, f"the install refused the prefix without saying why:\n{said}"
+            assert tree(place) == before, "the install put something in place before it refused the prefix"
             continue
-        assert set(tree(home)) >= INSTALLED, "the install did not put in place what the README says"
+        if failing:
+            assert set(tree(home)) & landed, "the install failed before it put anything in place"
+            continue
+        assert set(tree(home)) >= landed, "the install did not put in place what the README says"
         installed = manifest.read_text()
         # A package that cpack makes from the same build folder, through an install of its own.
         run(["cpack", "-G", "TGZ", "-B", str(tmp_path / "package"), "--config", str(build / "CPackConfig.cmake")])
         assert manifest.read_text() != installed, "the package's staged install left CMake's list as it was"
     for added in case.added:
         (home / added).write_bytes(USERS_OWN)
+    if case.copied == "after":
+        commands = copy()
+        (build / "install_record.txt").unlink()
     staged = tree(tmp_path / "package")
-    readme("cmake --build build/release --target uninstall")
+    readme("cmake --build build/release --target uninstall", commands)
     assert tree(tmp_path / "package") == staged, "the uninstall took what cpack staged for the package"
 
-    want = dict(before)
+    want = {path: content for path, content in before.items() if str(place / path) not in removed}
     blocking = [case.blocked] if case.blocked and case.installs == 1 else []
     for added in map(home.joinpath, case.added + blocking):
         want.update({str(folder.relative_to(place)): None for folder in added.parents if place in folder.parents})
@@ -137,9 +206,26 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
     assert after == want, "a file that the install did not put there was changed"
 
 
-def test_uninstall_fails_on_a_record_it_cannot_use(build: Path) -> None:
-    """A line of the record that names no absolute path makes the uninstall fail, naming it."""
-    (build / "install_record.txt").write_text("file my home/.local/bin/nomi\n")
-    result = subprocess.run(["cmake", "--build", str(build), "--target", "uninstall"], capture_output=True, text=True)
+# Records that the uninstall cannot use, each with the line that it must name; FOLDER stands for
+# the folder of the files that the earlier lines name.
+UNUSABLE = {
+    "a line that names no absolute path": ("file FOLDER/nomi\nfile my home/.local/bin/nomi\n",
+                                           "my home/.local/bin/nomi"),
+    # As when writing the record stopped part way through a path, which names another file.
+    "a last line cut short": ("file FOLDER/nomi\nfile FOLDER/no", "FOLDER/no"),
+}
+
+
+@pytest.mark.parametrize("record, named", UNUSABLE.values(), ids=UNUSABLE.keys())
+def test_uninstall_fails_on_a_record_it_cannot_use(build: Path, tmp_path: Path, record: str, named: str) -> None:
+    """A line of the record that the uninstall cannot use makes it fail, naming the line, before it
+    removes any file."""
+    for name in ("nomi", "no"):
+        (tmp_path / name).write_bytes(USERS_OWN)
+    (build / "install_record.txt").write_text(record.replace("FOLDER", str(tmp_path)))
+    result = subprocess.run(["cmake", "--build", str(build), "--target", "uninstall"], capture_output=True, text=True,
+                            timeout=60)
     assert result.returncode != 0, f"the uninstall passed over a record it could not use:\n{result.stdout}"
-    assert "my home/.local/bin/nomi" in result.stdout + result.stderr, "the uninstall did not name the line"
+    said = result.stdout + result.stderr
+    assert named.replace("FOLDER", str(tmp_path)) in said, f"the uninstall did not name the line:\n{said}"
+    assert tree(tmp_path) == {"nomi": USERS_OWN, "no": USERS_OWN}, "the uninstall removed a file before it failed"
