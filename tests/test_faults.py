@@ -201,9 +201,12 @@ def unsound(result: Optional[Result]) -> list:
     return found
 
 
-def lowest(nomi: Program, kind: int, enough) -> int:
-    """The lowest limit, in steps, under which a run is enough, searching up to 256 MiB."""
+def lowest(nomi: Program, kind: int, enough, what: str) -> int:
+    """The lowest limit, in steps, under which a run is enough, searching up to 256 MiB, under which
+    one must be: a program that never got that far would leave only limits at the search's top to
+    judge, and end soundly under every one of them."""
     low, high = 0, 256 << 20
+    assert enough(run_limited(nomi, kind, high)), f"no run {what} under {high >> 20} MiB"
     while high - low > STEP:
         middle = (low + high) // 2 // STEP * STEP
         if enough(run_limited(nomi, kind, middle)):
@@ -220,8 +223,8 @@ def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
     the lowest at which the whole session runs, each end judged."""
     if nomi.sanitized:
         pytest.skip("AddressSanitizer reserves far more address space than the limits")
-    started = lowest(nomi, kind, lambda result: result is not None and result.stdout)
-    whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0)
+    started = lowest(nomi, kind, lambda result: result is not None and result.stdout, "wrote anything")
+    whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0, "ended with status 0")
     limits = range(started - 8 * STEP, whole + 8 * STEP, STEP)
     with ThreadPoolExecutor(max_workers=2) as pool:
         judged = list(pool.map(lambda limit: unsound(run_limited(nomi, kind, limit)), limits))
