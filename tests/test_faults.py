@@ -165,7 +165,7 @@ def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes,
                       before=["strace", "-f", "-qq", "-e", "trace=read,write,writev,poll,ppoll", "-o", str(log)])
     check(result, out)
     made = len(WAIT_CALLS.findall(log.read_bytes()))
-    assert made <= MOST_WAIT_CALLS, f"{made} polls and calls that found nothing ready, where a sleeping wait makes a few"
+    assert made <= MOST_WAIT_CALLS, f"{made} polls and calls that found nothing ready; a sleeping wait makes a few"
 
 
 # Memory under a real limit. Running out wherever it may, from the start up to the last byte of
