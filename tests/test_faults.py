@@ -5,10 +5,12 @@ can hold; descriptors left non-blocking. Each case checks the output, the `nomi:
 standard error where there are any, and the exit status. Then real memory limits swept in small
 steps, and where a program that ends leaves the offset of a file it was reading, at its start and
 past the offsets that 32 bits can hold."""
+import os
 import re
 import resource
 import signal
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 from typing import NamedTuple, Optional
 
 import pytest
@@ -140,18 +142,30 @@ NON_BLOCKING = {
 }
 
 
+# The calls of a wait, as strace shows them: each read or write that found its descriptor not
+# ready, and each poll. A program that sleeps until the descriptor is ready makes one of each for
+# every time that it found the pipe empty or full, a few here; one that asks again and again
+# makes thousands over the same wait, on a busy machine as on a quiet one, where its processor
+# time would shrink with its share of the processors.
+WAIT_CALLS = re.compile(rb"= -1 EAGAIN|^(?:\d+ +)?p?poll\(", re.M)
+MOST_WAIT_CALLS = 50
+
+
 @pytest.mark.not_in("wine", reason=BETWEEN)
 @pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
-def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes) -> None:
+def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes, tmp_path: Path,
+                                  monkeypatch: pytest.MonkeyPatch) -> None:
     """Input that is not there yet and output that finds no room yet are waited for, not failures,
-    and waited for asleep: a program that asked again and again would spend about the whole wait
-    on the processor, where a sleeping one spends next to nothing: a few hundredths of a second
-    here, about a tenth with AddressSanitizer or in qemu-user, whose translation counts as the
-    program's own time."""
-    result = nomi.run(stdin, nonblocking=True, hold=hold)
+    and waited for asleep."""
+    if nomi.sanitized:
+        # LeakSanitizer cannot work under strace, and fails the run; the leaks are sought elsewhere.
+        monkeypatch.setenv("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    log = tmp_path / "strace.log"
+    result = nomi.run(stdin, nonblocking=True, hold=hold,
+                      before=["strace", "-f", "-qq", "-e", "trace=read,write,writev,poll,ppoll", "-o", str(log)])
     check(result, out)
-    waited = hold or len(stdin.pieces) * stdin.pause
-    assert result.processor < waited / 4, f"{result.processor:.2f} s of processor time over a wait of {waited:.1f} s"
+    made = len(WAIT_CALLS.findall(log.read_bytes()))
+    assert made <= MOST_WAIT_CALLS, f"{made} polls and calls that found nothing ready; a sleeping wait makes a few"
 
 
 # Memory under a real limit. Running out wherever it may, from the start up to the last byte of
@@ -201,9 +215,12 @@ def unsound(result: Optional[Result]) -> list:
     return found
 
 
-def lowest(nomi: Program, kind: int, enough) -> int:
-    """The lowest limit, in steps, under which a run is enough, searching up to 256 MiB."""
+def lowest(nomi: Program, kind: int, enough, what: str) -> int:
+    """The lowest limit, in steps, under which a run is enough, searching up to 256 MiB, under which
+    one must be: a program that never got that far would leave only limits at the search's top to
+    judge, and end soundly under every one of them."""
     low, high = 0, 256 << 20
+    assert enough(run_limited(nomi, kind, high)), f"no run {what} under {high >> 20} MiB"
     while high - low > STEP:
         middle = (low + high) // 2 // STEP * STEP
         if enough(run_limited(nomi, kind, middle)):
@@ -220,8 +237,8 @@ def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
     the lowest at which the whole session runs, each end judged."""
     if nomi.sanitized:
         pytest.skip("AddressSanitizer reserves far more address space than the limits")
-    started = lowest(nomi, kind, lambda result: result is not None and result.stdout)
-    whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0)
+    started = lowest(nomi, kind, lambda result: result is not None and result.stdout, "wrote anything")
+    whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0, "ended with status 0")
     limits = range(started - 8 * STEP, whole + 8 * STEP, STEP)
     with ThreadPoolExecutor(max_workers=2) as pool:
         judged = list(pool.map(lambda limit: unsound(run_limited(nomi, kind, limit)), limits))

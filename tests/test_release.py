@@ -107,7 +107,13 @@ def test_source_time(tmp_path: Path, case: Case) -> None:
 
 def test_manual_pages_carry_the_source_date(request: pytest.FixtureRequest) -> None:
     folder = Path(request.config.option.build_folder or ROOT / "build" / "default")
-    origin, found = source_time(ROOT, dict(os.environ))
+    # Git answers in a clone that another user owns only when told to trust it, as where the suite
+    # runs as a user other than the clone's; without an answer the clone would seem to carry no
+    # time. The trust is given to this question alone, beside any settings of the environment's.
+    given = int(os.environ.get("GIT_CONFIG_COUNT", "0"))
+    trusted = dict(os.environ, GIT_CONFIG_COUNT=str(given + 1),
+                   **{f"GIT_CONFIG_KEY_{given}": "safe.directory", f"GIT_CONFIG_VALUE_{given}": str(ROOT)})
+    origin, found = source_time(ROOT, trusted)
     if origin == "none":
         pytest.skip("this source carries no time, so its build took the time of its configure")
     date = time.strftime("%Y-%m-%d", time.gmtime(int(found)))
