@@ -8,8 +8,8 @@ from harness import Program
 
 ROOT = Path(__file__).resolve().parent.parent
 
-# The exit status of a run in which every case was skipped, which CTest shows as a skipped test
-# rather than a passed one (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+# The exit status of a run in which every case was skipped, which CTest shows as a skipped test in
+# a build where that test may skip, and as a failed one elsewhere (may_skip in tests/CMakeLists.txt).
 ALL_SKIPPED = 77
 
 # The random sessions, two to an example: a fixed 3000 in CI, so that a run repeats; many more,
@@ -48,7 +48,16 @@ def pytest_addoption(parser: pytest.Parser) -> None:
 
 def pytest_configure(config: pytest.Config) -> None:
     """Declares the marker that skips a test in the builds where it cannot run."""
-    config.addinivalue_line("markers", "not_in(*facts, reason): skip in a build that is cross, wine or sanitized")
+    config.addinivalue_line("markers", "not_in(*kinds, reason): skip in a build of any of these kinds, as build_kinds "
+                                       "names them")
+
+
+def build_kinds(options) -> set:
+    """The kinds of build that the program under test is, as a skip's reason names them."""
+    kinds = {fact for fact in ("cross", "wine", "sanitized") if getattr(options, fact)}
+    kinds.add("windows" if options.crlf else "posix")
+    kinds.add(f"{options.bits}-bit")
+    return kinds
 
 
 @pytest.fixture(scope="session")
@@ -61,12 +70,42 @@ def nomi(request: pytest.FixtureRequest) -> Program:
 
 
 def pytest_runtest_setup(item: pytest.Item) -> None:
-    """Skips a test marked not_in a fact that holds for the build under test, giving its reason."""
-    options = item.config.option
+    """Skips a test marked not_in a kind of build that the build under test is, giving its reason."""
+    kinds = build_kinds(item.config.option)
     for marker in item.iter_markers("not_in"):
-        held = [fact for fact in marker.args if getattr(options, fact)]
+        held = [kind for kind in marker.args if kind in kinds]
         if held:
             pytest.skip(f"{' and '.join(held)} build: {marker.kwargs['reason']}")
+
+
+def fail_undeclared_skip(report: pytest.CollectReport | pytest.TestReport, config: pytest.Config) -> None:
+    """Turns a skip into a failure unless its reason begins with the kinds of build that this one
+    is, as "cross build: ..." or "wine and cross build: ...": a skip that no kind of build
+    accounts for would let a case pass without checking anything."""
+    if not report.skipped or hasattr(report, "wasxfail"):
+        return
+    reason = report.longrepr[2].removeprefix("Skipped: ")
+    named, declared, _ = reason.partition(" build: ")
+    kinds = build_kinds(config.option)
+    if declared and set(named.split(" and ")) <= kinds:
+        return
+    report.outcome = "failed"
+    report.longrepr = (f"{report.nodeid} was skipped, and its reason does not begin with a kind of build that this "
+                       f"one is ({', '.join(sorted(kinds))}), as in \"cross build: ...\": {reason}")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item: pytest.Item, call: pytest.CallInfo):
+    """Fails a case skipped for no kind of build that this one is."""
+    outcome = yield
+    fail_undeclared_skip(outcome.get_result(), item.config)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_make_collect_report(collector: pytest.Collector):
+    """Fails a module skipped whole, as it is collected, for no kind of build that this one is."""
+    outcome = yield
+    fail_undeclared_skip(outcome.get_result(), collector.config)
 
 
 def pytest_sessionfinish(session: pytest.Session, exitstatus: int) -> None:
@@ -76,5 +115,7 @@ def pytest_sessionfinish(session: pytest.Session, exitstatus: int) -> None:
         return
     stats = reporter.stats
     ran = any(stats.get(outcome) for outcome in ("passed", "xfailed", "xpassed"))
-    if exitstatus == pytest.ExitCode.OK and stats.get("skipped") and not ran:
+    # A module skipped whole while it is collected leaves no case, and pytest's status says so.
+    finished = exitstatus in (pytest.ExitCode.OK, pytest.ExitCode.NO_TESTS_COLLECTED)
+    if finished and stats.get("skipped") and not ran:
         session.exitstatus = ALL_SKIPPED

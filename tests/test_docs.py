@@ -263,7 +263,7 @@ def windows_readme_commands(readme: str) -> dict:
 def windows_folder(nomi: Program, tmp_path: Path) -> Path:
     """A folder that holds the program as nomi.exe, where Command Prompt is started under Wine."""
     if not nomi.wine:
-        pytest.skip("the Windows README's commands are typed into Command Prompt, under Wine")
+        pytest.skip("posix build: the Windows README's commands are typed into Command Prompt, under Wine")
     shutil.copy(nomi.command[-1], tmp_path / "nomi.exe")
     return tmp_path
 

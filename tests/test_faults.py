@@ -78,9 +78,9 @@ def test_fault(nomi: Program, case: Case) -> None:
     if nomi.wine and not case.emulated:
         pytest.skip(f"wine build: {BETWEEN}")
     if case.bits and nomi.bits != case.bits:
-        pytest.skip(f"a case for a {case.bits}-bit program")
+        pytest.skip(f"{nomi.bits}-bit build: a case for a {case.bits}-bit program")
     if case.memory and nomi.sanitized:
-        pytest.skip("AddressSanitizer reserves far more address space than the limit")
+        pytest.skip("sanitized build: AddressSanitizer reserves far more address space than the limit")
     limits = {case.limit: case.memory} if case.memory else None
     if limits and nomi.cross and nomi.run(b"5", limits=limits).returncode != 0:
         pytest.skip("cross build: the emulator does not start within the limit")
@@ -236,7 +236,7 @@ def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
     """Limits in steps of 8 KiB, from below the lowest at which the program starts up to above
     the lowest at which the whole session runs, each end judged."""
     if nomi.sanitized:
-        pytest.skip("AddressSanitizer reserves far more address space than the limits")
+        pytest.skip("sanitized build: AddressSanitizer reserves far more address space than the limits")
     started = lowest(nomi, kind, lambda result: result is not None and result.stdout, "wrote anything")
     whole = lowest(nomi, kind, lambda result: result is not None and result.returncode == 0, "ended with status 0")
     limits = range(started - 8 * STEP, whole + 8 * STEP, STEP)

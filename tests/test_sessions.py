@@ -38,8 +38,9 @@ def memcheck(request: pytest.FixtureRequest) -> list:
     """The words that run the program under valgrind's memcheck, when asked for."""
     if not request.config.option.memcheck:
         return []
-    if request.config.option.sanitized or request.config.option.cross:
-        pytest.skip("valgrind checks a native program without the sanitizers")
+    for kind in ("sanitized", "cross"):
+        if getattr(request.config.option, kind):
+            pytest.skip(f"{kind} build: valgrind checks a native program without the sanitizers")
     return [shutil.which("valgrind") or "valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
             "--show-leak-kinds=all", "--errors-for-leak-kinds=all"]
 
@@ -48,7 +49,7 @@ def memcheck(request: pytest.FixtureRequest) -> list:
 def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> None:
     """The program's output, exit status and standard error on one recorded session."""
     if case.parent.name == "windows" and not nomi.crlf:
-        pytest.skip("a case of the Windows build alone")
+        pytest.skip("posix build: a case of the Windows build alone")
     result = nomi.run(nomi.lines(case.read_bytes()), before=memcheck(request))
     if request.config.option.update_golden:
         out = result.stdout.replace(b"\r\n", b"\n") if nomi.crlf else result.stdout

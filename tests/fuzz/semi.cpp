@@ -12,6 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti);
 
 int main(int argc, char** argv) {
+    // A run on no file would hold the program to nothing, and pass.
+    if (argc < 2) {
+        std::cerr << argv[0] << ": no input to replay\n";
+        return 1;
+    }
     for (int i = 1; i < argc; ++i) {
         std::ifstream file(argv[i], std::ios::binary);
         std::vector<std::uint8_t> dati{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
