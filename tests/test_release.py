@@ -4,11 +4,13 @@ NEWS and the Debian package's changelog tell the same releases, newest first, in
 the newest being the project's version. The source's time, which the packages record and the
 manual pages give as their date, is SOURCE_DATE_EPOCH, else the time that a release tarball
 carries, else the last commit's in a clone whose top is the source folder, and never the time of
-some other repository that the source lies in.
+some other repository that the source lies in. A packager's first configure gives the Python tests a
+Python that has pytest, even where another python3 comes first on the PATH.
 """
 import os
 import re
 import subprocess
+import sys
 import time
 from pathlib import Path
 from typing import NamedTuple, Optional
@@ -114,3 +116,23 @@ def test_manual_pages_carry_the_source_date(request: pytest.FixtureRequest) -> N
     for page in ("man/man1/nomi.1", "man/it/man1/nomi.1"):
         heading = next(line for line in (folder / page).read_text().splitlines() if line.startswith(".TH "))
         assert heading.split()[3] == date, f"{page}'s date is not the source's ({origin}): configure again"
+
+
+def test_a_first_configure_gives_the_tests_a_python_with_pytest(tmp_path: Path) -> None:
+    """A packager's plain configure, with a python3 first on the PATH that lacks pytest, as a venv,
+    conda or a pyenv shim may be, has every Python test run by a Python that has it."""
+    if subprocess.run(["/usr/bin/python3", "-c", "import pytest, hypothesis, pexpect"]).returncode:
+        pytest.skip("/usr/bin/python3, which configure falls back on, lacks pytest, Hypothesis or pexpect")
+    shims = tmp_path / "shims"
+    shims.mkdir()
+    # Python without its site folders, which hold pytest.
+    (shims / "python3").write_text(f'#!/bin/sh\nexec "{sys.executable}" -S "$@"\n')
+    (shims / "python3").chmod(0o755)
+    environment = dict(os.environ, PATH=f"{shims}{os.pathsep}{os.environ['PATH']}")
+    environment.pop("Python3_EXECUTABLE", None)
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(tmp_path / "build"), "-DCMAKE_BUILD_TYPE=None",
+                    "-DBUILD_TESTING=ON"], env=environment, capture_output=True, check=True)
+
+    tests = (tmp_path / "build" / "tests" / "CTestTestfile.cmake").read_text()
+    pythons = set(re.findall(r'^add_test\(\S+ "([^"]+)" "-B" "-m" "pytest"', tests, re.M))
+    assert pythons == {"/usr/bin/python3"}, f"the Python tests run by {pythons or 'no Python'}"
