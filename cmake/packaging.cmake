@@ -94,8 +94,27 @@ if(CMAKE_CROSSCOMPILING)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE nomi_target OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(nomi_library_folders ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
 endif()
+# What cpack reads as it makes each package names the program's file, which
+# a generator of several configurations (Ninja Multi-Config, Visual Studio,
+# Xcode) builds in a folder of each. So there is one such file for each
+# configuration, and cpack reads that of the one it packages: the one that
+# `cpack -C CONFIG` names, in any case, or else the one that the install
+# takes by default, the build type, or Release where there are several.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake.in @ONLY)
-file(GENERATE OUTPUT cpack-project.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake.in)
+file(GENERATE OUTPUT cpack-project-$<UPPER_CASE:$<CONFIG>>.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake.in)
+if(CMAKE_CONFIGURATION_TYPES)
+  set(packaged Release)
+else()
+  set(packaged ${CMAKE_BUILD_TYPE})
+endif()
+file(CONFIGURE OUTPUT cpack-project.cmake @ONLY CONTENT [[
+if(CPACK_BUILD_CONFIG)
+  string(TOUPPER "${CPACK_BUILD_CONFIG}" nomi_packaged)
+else()
+  string(TOUPPER "@packaged@" nomi_packaged)
+endif()
+include("@CMAKE_CURRENT_BINARY_DIR@/cpack-project-${nomi_packaged}.cmake")
+]])
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
