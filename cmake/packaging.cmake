@@ -72,7 +72,19 @@ else()
     add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -k -f ${file} DEPENDS ${file})
     list(APPEND documents ${file}.gz)
   endforeach()
-  nomi_install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Every install has the license and the release notes, where Arch and
+  # Fedora look for them. Debian's copyright and changelog, in the forms that
+  # its policy wants, go into the Debian package alone, which cpack stages
+  # with nomi_package set to its generator (cmake/cpack-project.cmake.in): a
+  # distribution's own packaging brings its own.
+  nomi_install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(CODE "
+    if(nomi_package STREQUAL \"DEB\")
+      set(folder [==[${CMAKE_INSTALL_DOCDIR}]==])
+      cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
+      file(INSTALL [==[${PROJECT_SOURCE_DIR}/cmake/debian/copyright]==] [==[${changelog}.gz]==] DESTINATION \"\${folder}\")
+    endif()")
   set(CPACK_GENERATOR DEB)
 endif()
 add_custom_target(nomi_documents ALL DEPENDS ${documents})
