@@ -12,12 +12,14 @@ function(nomi_option_refused shown)
   set_property(GLOBAL APPEND PROPERTY nomi_options_left_out "${shown}")
 endfunction()
 
-# nomi_compile_option(OPTION [PROGRAM SOURCE]) adds OPTION to every compilation where the
-# compiler takes it without a word and, when SOURCE is given, also builds SOURCE with it as the
-# optimised build compiles: an option that the compiler takes on a trivial program may still
-# fail it on the code that the option exists for. Returns in nomi_kept whether it was kept.
+# nomi_compile_option(OPTION [PROGRAM SOURCE] [ONLY_WHERE_TAKEN]) adds OPTION to every
+# compilation where the compiler takes it without a word and, when SOURCE is given, also builds
+# SOURCE with it as the optimised build compiles: an option that the compiler takes on a trivial
+# program may still fail it on the code that the option exists for. An option marked
+# ONLY_WHERE_TAKEN is for the compilers that know it, and is named only in configure's verbose
+# output when left out: the others need no such option. Returns in nomi_kept whether it was kept.
 function(nomi_compile_option option)
-  cmake_parse_arguments(PARSE_ARGV 1 check "" "PROGRAM" "")
+  cmake_parse_arguments(PARSE_ARGV 1 check "ONLY_WHERE_TAKEN" "PROGRAM" "")
   string(MAKE_C_IDENTIFIER "NOMI_COMPILES_${option}" taken)
   check_cxx_compiler_flag(${option} ${taken})
   set(kept ${${taken}})
@@ -30,6 +32,9 @@ function(nomi_compile_option option)
   if(kept)
     add_compile_options(${option})
     set(nomi_kept TRUE PARENT_SCOPE)
+  elseif(check_ONLY_WHERE_TAKEN)
+    set_property(GLOBAL APPEND PROPERTY nomi_options_not_taken ${option})
+    set(nomi_kept FALSE PARENT_SCOPE)
   else()
     nomi_option_refused(${option})
     set(nomi_kept FALSE PARENT_SCOPE)
@@ -61,11 +66,17 @@ function(nomi_link_option)
   set(nomi_kept FALSE PARENT_SCOPE)
 endfunction()
 
-# The one message about the options left out, if any was.
+# The one message about the options left out, if any was, and the quiet one about those that
+# only some compilers take.
 function(nomi_name_left_out_options)
   get_property(left_out GLOBAL PROPERTY nomi_options_left_out)
   if(left_out)
     list(JOIN left_out "; " left_out)
     message(STATUS "Options left out, which this toolchain refuses or fails with: ${left_out}")
+  endif()
+  get_property(not_taken GLOBAL PROPERTY nomi_options_not_taken)
+  if(not_taken)
+    list(JOIN not_taken "; " not_taken)
+    message(VERBOSE "Options left out, which only other compilers take: ${not_taken}")
   endif()
 endfunction()

@@ -57,11 +57,12 @@ nomi_compile_option(-fcf-protection=full)
 # The C library's checked forms of memcpy and its kin, at level 3 where the
 # compiler can tell an object's size at run time (GCC 12, clang 9 and later;
 # older ones fall back to 2). They need the optimiser, so a Debug build goes
-# without them, and so do the sanitizer and fuzz builds. The program copies
-# into an array a count that the compiler cannot know, which calls the checked
-# memcpy; it has to compile as the optimised build compiles, without a warning
-# about the level, and link with the link options kept so far, as MinGW's
-# checked calls are in libssp.
+# without them, and so do the sanitizer and fuzz builds; a build of type None,
+# as Debian's and Arch's packaging make, keeps the level of their flags. The
+# program copies into an array a count that the compiler cannot know, which
+# calls the checked memcpy; it has to compile as the optimised build compiles,
+# without a warning about the level, and link with the link options kept so
+# far, as MinGW's checked calls are in libssp.
 if(NOT NOMI_SANITIZE AND NOT NOMI_FUZZ)
   set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_RELEASE} -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
   get_directory_property(CMAKE_REQUIRED_LINK_OPTIONS LINK_OPTIONS)
@@ -77,7 +78,22 @@ if(NOT NOMI_SANITIZE AND NOT NOMI_FUZZ)
   if(NOMI_FORTIFIES)
     add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
   else()
-    nomi_option_refused(-D_FORTIFY_SOURCE=3)
+    # Flags that set a level of their own in a form that the command line's
+    # -U cannot undo (Arch's -Wp,-D_FORTIFY_SOURCE=2) make level 3 a warning:
+    # there the caller's level stands, and configure says so.
+    set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_RELEASE}")
+    check_cxx_source_compiles([[
+      #ifndef _FORTIFY_SOURCE
+      #error the flags set no level
+      #endif
+      int main() { return 0; }]] NOMI_FLAGS_FORTIFY)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(NOMI_FLAGS_FORTIFY)
+      message(STATUS "_FORTIFY_SOURCE stays at the level that the compile flags set: "
+                     "-D_FORTIFY_SOURCE=3 would only redefine it, with a warning")
+    else()
+      nomi_option_refused(-D_FORTIFY_SOURCE=3)
+    endif()
   endif()
 endif()
 

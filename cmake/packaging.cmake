@@ -80,7 +80,19 @@ else()
     add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9 -n -k -f ${file} DEPENDS ${file})
     list(APPEND documents ${file}.gz)
   endforeach()
-  nomi_install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Every install has the license and the release notes, where Arch and
+  # Fedora look for them. Debian's copyright and changelog, in the forms that
+  # its policy wants, go into the Debian package alone, which cpack stages
+  # with nomi_package set to its generator (cmake/cpack-project.cmake.in): a
+  # distribution's own packaging brings its own.
+  nomi_install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(CODE "
+    if(nomi_package STREQUAL \"DEB\")
+      set(folder [==[${CMAKE_INSTALL_DOCDIR}]==])
+      cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
+      file(INSTALL [==[${PROJECT_SOURCE_DIR}/cmake/debian/copyright]==] [==[${changelog}.gz]==] DESTINATION \"\${folder}\")
+    endif()")
   set(CPACK_GENERATOR DEB)
 endif()
 add_custom_target(nomi_documents ALL DEPENDS ${documents})
@@ -102,8 +114,27 @@ if(CMAKE_CROSSCOMPILING)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE nomi_target OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(nomi_library_folders ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
 endif()
+# What cpack reads as it makes each package names the program's file, which
+# a generator of several configurations (Ninja Multi-Config, Visual Studio,
+# Xcode) builds in a folder of each. So there is one such file for each
+# configuration, and cpack reads that of the one it packages: the one that
+# `cpack -C CONFIG` names, in any case, or else the one that the install
+# takes by default, the build type, or Release where there are several.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack-project.cmake.in cpack-project.cmake.in @ONLY)
-file(GENERATE OUTPUT cpack-project.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake.in)
+file(GENERATE OUTPUT cpack-project-$<UPPER_CASE:$<CONFIG>>.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake.in)
+if(CMAKE_CONFIGURATION_TYPES)
+  set(packaged Release)
+else()
+  set(packaged ${CMAKE_BUILD_TYPE})
+endif()
+file(CONFIGURE OUTPUT cpack-project.cmake @ONLY CONTENT [[
+if(CPACK_BUILD_CONFIG)
+  string(TOUPPER "${CPACK_BUILD_CONFIG}" nomi_packaged)
+else()
+  string(TOUPPER "@packaged@" nomi_packaged)
+endif()
+include("@CMAKE_CURRENT_BINARY_DIR@/cpack-project-${nomi_packaged}.cmake")
+]])
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -27,7 +27,7 @@ pytestmark = pytest.mark.not_in("cross", reason="the README installs a program b
 
 # What the README says an install into ~/.local puts in place.
 INSTALLED = {".local/bin/nomi", ".local/share/man/man1/nomi.1.gz", ".local/share/man/it/man1/nomi.1.gz",
-             ".local/share/doc/nomi/copyright", ".local/share/doc/nomi/changelog.gz"}
+             ".local/share/doc/nomi/LICENSE", ".local/share/doc/nomi/NEWS"}
 # The home's name: a blank, which splits a command's words, and a semicolon and square brackets,
 # which CMake's lists and globs read, must all stand as they are.
 HOME = "my home;[1]"

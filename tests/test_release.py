@@ -4,11 +4,14 @@ NEWS and the Debian package's changelog tell the same releases, newest first, in
 the newest being the project's version. The source's time, which the packages record and the
 manual pages give as their date, is SOURCE_DATE_EPOCH, else the time that a release tarball
 carries, else the last commit's in a clone whose top is the source folder, and never the time of
-some other repository that the source lies in.
+some other repository that the source lies in. A packager's first configure, with Arch's flags,
+gives the Python tests a Python that has pytest, even where another python3 comes first on the
+PATH, and keeps the flags' level of _FORTIFY_SOURCE without calling -D_FORTIFY_SOURCE=3 refused.
 """
 import os
 import re
 import subprocess
+import sys
 import time
 from pathlib import Path
 from typing import NamedTuple, Optional
@@ -120,3 +123,44 @@ def test_manual_pages_carry_the_source_date(request: pytest.FixtureRequest) -> N
     for page in ("man/man1/nomi.1", "man/it/man1/nomi.1"):
         heading = next(line for line in (folder / page).read_text().splitlines() if line.startswith(".TH "))
         assert heading.split()[3] == date, f"{page}'s date is not the source's ({origin}): configure again"
+
+
+
+class Configured(NamedTuple):
+    """A build folder and what its configure printed."""
+    folder: Path
+    output: str
+
+
+@pytest.fixture(scope="module")
+def packagers_configure(tmp_path_factory: pytest.TempPathFactory) -> Configured:
+    """The source configured as a packager first configures it, with Arch's flags and build type None,
+    and with a python3 first on the PATH that lacks pytest, as a venv, conda or a pyenv shim may."""
+    if subprocess.run(["/usr/bin/python3", "-c", "import pytest, hypothesis, pexpect"]).returncode:
+        pytest.skip("/usr/bin/python3, which configure falls back on, lacks pytest, Hypothesis or pexpect")
+    folder = tmp_path_factory.mktemp("packager")
+    shims = folder / "shims"
+    shims.mkdir()
+    # Python without its site folders, which hold pytest.
+    (shims / "python3").write_text(f'#!/bin/sh\nexec "{sys.executable}" -S "$@"\n')
+    (shims / "python3").chmod(0o755)
+    environment = {name: value for name, value in os.environ.items() if not name.startswith(("CXX", "CPP"))}
+    environment.update(PATH=f"{shims}{os.pathsep}{os.environ['PATH']}", CXXFLAGS="-Wp,-D_FORTIFY_SOURCE=2")
+    run = subprocess.run(["cmake", "-S", str(ROOT), "-B", str(folder / "build"), "-DCMAKE_BUILD_TYPE=None",
+                          "-DBUILD_TESTING=ON"], env=environment, capture_output=True, text=True, check=True)
+    return Configured(folder / "build", run.stdout + run.stderr)
+
+
+def test_a_packagers_first_configure_gives_the_tests_a_python_with_pytest(packagers_configure: Configured) -> None:
+    tests = (packagers_configure.folder / "tests" / "CTestTestfile.cmake").read_text()
+    pythons = set(re.findall(r'^add_test\(\S+ "([^"]+)" "-B" "-m" "pytest"', tests, re.M))
+    assert pythons == {"/usr/bin/python3"}, f"the Python tests run by {pythons or 'no Python'}"
+
+
+def test_a_packagers_fortify_level_stands_and_is_not_called_refused(packagers_configure: Configured) -> None:
+    output = packagers_configure.output
+    assert "_FORTIFY_SOURCE stays at the level that the compile flags set" in output
+    # Nor is an option named that only another compiler would take.
+    left_out = re.findall(r"^-- Options left out, which this toolchain refuses.*$", output, re.M)
+    for option in ("-D_FORTIFY_SOURCE=3", "-fdebug-default-version=4"):
+        assert not any(option in line for line in left_out), f"configure called {option} refused: {left_out}"
