@@ -52,6 +52,9 @@ def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> N
         pytest.skip("posix build: a case of the Windows build alone")
     result = nomi.run(nomi.lines(case.read_bytes()), before=memcheck(request))
     if request.config.option.update_golden:
+        # A program that could not start, or that failed, is not recorded: every session keeps
+        # standard error empty.
+        assert not result.stderr, f"nothing recorded: standard error {result.stderr[:400]!r}"
         out = result.stdout.replace(b"\r\n", b"\n") if nomi.crlf else result.stdout
         record(case, out, result.returncode)
         return
