@@ -12,7 +12,8 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, REMOVE, REMOVED, WHITESPACE, Program, faults
+from harness import (CTRL_Z, EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, RECORDED, RECORDED_FOR_WINDOWS, REMOVE,
+                     REMOVED, WHITESPACE, Program, faults, first_difference, recording)
 
 END = 5
 
@@ -105,6 +106,17 @@ def model(data: bytes) -> bytes:
             return bytes(out)
 
 
+def model_of_recording(case: Path) -> tuple:
+    """The output and the exit status of a recorded session. A session fed through a pipe and read
+    to its end ends with status 0 whatever its input: only a failed read or write, or memory
+    refused, make it 1. The Windows build reads its input as text, which ends at a Ctrl-Z byte, and
+    gives back each line end that the harness turns into CR LF as it was."""
+    data = case.read_bytes()
+    if case in RECORDED_FOR_WINDOWS:
+        data = data.split(CTRL_Z)[0]
+    return model(data), 0
+
+
 def disagreement(nomi: Program, data: bytes) -> list:
     """How the program departs from the model on data; empty when they agree."""
     want = model(data)
@@ -182,17 +194,20 @@ def test_random_session(nomi: Program, pair: tuple) -> None:
     assert not found, "\n".join(found)
 
 
-# The recorded sessions, cut anywhere. A case with a status of its own depends on more than its input.
-RECORDED = [case for case in sorted((Path(__file__).parent / "sessions").glob("*.in"))
-            if not case.with_suffix(".status").exists()]
+@pytest.mark.parametrize("case", RECORDED + RECORDED_FOR_WINDOWS, ids=lambda case: case.stem)
+def test_model_gives_the_recording(case: Path) -> None:
+    """The model gives the recorded output and status of every recorded session, those of the
+    Windows build too, so that a recording rewritten from a faulty program fails here."""
+    (out, status), (recorded_out, recorded_status) = model_of_recording(case), recording(case)
+    assert recorded_out == out, "the recording departs from the model's output: " + first_difference(recorded_out, out)
+    assert recorded_status == status, f"recorded exit status {recorded_status}, the model's {status}"
 
 
 @pytest.mark.parametrize("case", RECORDED, ids=lambda case: case.stem)
 def test_recorded_session_cut_anywhere(nomi: Program, case: Path) -> None:
-    """The model gives the recorded output, and every prefix of the input ends by itself with
-    status 0 and the output that the model gives for it."""
+    """Every prefix of a recorded session's input ends by itself with status 0 and the output
+    that the model gives for it."""
     data = case.read_bytes()
-    assert model(data) == case.with_suffix(".out").read_bytes(), "the model disagrees with the recording"
     cuts = range(len(data) + 1)
     with ThreadPoolExecutor(max_workers=2) as pool:
         found = list(pool.map(lambda cut: disagreement(nomi, data[:cut]), cuts))
