@@ -139,12 +139,16 @@ def tokens(low: int, high: int) -> st.SearchStrategy:
 LONG_NAMES = st.builds(lambda pattern, size: (pattern * size)[:size], tokens(1, 3), st.integers(4090, 9000))
 
 
+# Spaces in Unicode and in some locales, but ordinary bytes here, in UTF-8.
+NO_BREAK_SPACE, IDEOGRAPHIC_SPACE = "\u00a0".encode(), "\u3000".encode()
+
+
 @st.composite
 def name_pools(draw) -> list:
     """A few names for one session, chosen to meet again and to nearly meet:
-    prefixes of one another, case variants, zero bytes, high bytes, digits."""
+    prefixes of one another, case variants, zero bytes, high bytes, digits, spaces beyond ASCII."""
     stem = draw(st.sampled_from([b"Anna", b"anna", b"Zoe", b"alba", b"10", b"9", b"007", b"\xc3\xa8", b"\x00",
-                                 b"\xff"]))
+                                 b"\xff", NO_BREAK_SPACE, IDEOGRAPHIC_SPACE]))
     variants = [stem, stem[:-1] or b"\x00", stem + b"lisa", stem.upper(), stem.lower(), stem + b"\x00"]
     extra = draw(st.lists(st.one_of(tokens(1, 6), LONG_NAMES), max_size=2))
     return variants + extra
@@ -152,10 +156,17 @@ def name_pools(draw) -> list:
 
 NUMBERS = st.builds(lambda sign, zeros, value: sign + b"0" * zeros + b"%d" % value,
                     st.sampled_from([b"", b"+", b"-"]), st.integers(0, 3), st.integers(0, 2**40))
+# Numbers written in groups of three digits, as in Italy (1.000) or England (1,000): a number
+# ends at the separator here, where a reader that followed the locale would take in the groups.
+GROUPED = st.builds(lambda sign, head, groups, separator: sign + separator.join([b"%d" % head] + groups),
+                    st.sampled_from([b"", b"+", b"-"]), st.integers(1, 999),
+                    st.lists(st.integers(0, 999).map(lambda group: b"%03d" % group), min_size=1, max_size=3),
+                    st.sampled_from([b".", b","]))
 CHOICES = st.one_of(
     st.sampled_from([b"1", b"2", b"3", b"4", b"5"]),
     st.sampled_from([b"0", b"6", b"2147483647", b"-2147483648", b"2147483648", b"-2147483649", b"99999999999"]),
     NUMBERS,
+    GROUPED,
     st.sampled_from([b"abc", b"x", b"+", b"-", b"+-5", b"--1", b"\x00", b"\xff", b"3abc", b"12x"]),
     tokens(1, 4),
 )
