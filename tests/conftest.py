@@ -76,8 +76,9 @@ def under_locale(folder: Path) -> dict:
              "print(locale.strcoll('Zoe', 'alba') > 0, locale.localeconv()['thousands_sep'] != '')")
     taken = subprocess.run([sys.executable, "-c", probe], env=environment, capture_output=True, text=True)
     if taken.stdout.split() != ["True", "True"]:
-        pytest.fail(f"the locale in {folder} is not in force, or orders names or writes numbers as C does: "
-                    f"{taken.stdout.strip()} {taken.stderr.strip()}", pytrace=False)
+        pytest.fail(f"the locale in {folder} is not in force, or orders names or writes numbers as C does "
+                    f"(removing the folder and configuring again makes it anew): {taken.stdout.strip()} "
+                    f"{taken.stderr.strip()}", pytrace=False)
     return environment
 
 
