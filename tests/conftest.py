@@ -1,4 +1,7 @@
 """The options that tell the tests which program to run and how it was built, and its fixture."""
+import os
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -42,6 +45,9 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                          "(default: the program's own folder)")
     group.addoption("--memcheck", action="store_true",
                     help="run the recorded sessions under valgrind's memcheck, where a block held at exit fails")
+    group.addoption("--locale", metavar="FOLDER",
+                    help="run the program as a user of the locale that localedef compiled into FOLDER "
+                         "(LOCPATH its parent, LC_ALL its name), whose collation and numbers differ from C's")
     group.addoption("--update-golden", action="store_true",
                     help="rewrite each recorded session's NAME.out and NAME.status from the program's output")
 
@@ -65,8 +71,24 @@ def nomi(request: pytest.FixtureRequest) -> Program:
     """The program under test; nomi.run(stdin) gives its stdout, stderr and returncode."""
     options = request.config.option
     command = options.program or [str(ROOT / "build" / "default" / "nomi")]
+    environment = under_locale(Path(options.locale)) if options.locale else None
     return Program(command, crlf=options.crlf, sanitized=options.sanitized, cross=options.cross, wine=options.wine,
-                   bits=options.bits)
+                   bits=options.bits, environment=environment)
+
+
+def under_locale(folder: Path) -> dict:
+    """This process's environment with the locale compiled into folder in force, once a program
+    of the same C library is seen to take it. The C library falls back on the C locale without a
+    word when it cannot load the one named, and the runs would then prove nothing."""
+    environment = dict(os.environ, LOCPATH=str(folder.parent), LC_ALL=folder.name)
+    probe = ("import locale; locale.setlocale(locale.LC_ALL, ''); "
+             "print(locale.strcoll('Zoe', 'alba') > 0, locale.localeconv()['thousands_sep'] != '')")
+    taken = subprocess.run([sys.executable, "-c", probe], env=environment, capture_output=True, text=True)
+    if taken.stdout.split() != ["True", "True"]:
+        pytest.fail(f"the locale in {folder} is not in force, or orders names or writes numbers as C does "
+                    f"(removing the folder and configuring again makes it anew): {taken.stdout.strip()} "
+                    f"{taken.stderr.strip()}", pytrace=False)
+    return environment
 
 
 def pytest_runtest_setup(item: pytest.Item) -> None:

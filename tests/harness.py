@@ -29,6 +29,22 @@ LOST_INPUT = b"nomi: errore di lettura, il resto dell'ingresso e' andato perso\n
 LOST_OUTPUT = b"nomi: errore di scrittura, parte del testo e' andata persa\n"
 NO_MEMORY = b"nomi: memoria esaurita\n"
 WHITESPACE = b"\t\n\v\f\r "
+# The byte that ends the input on Windows, where standard input is a text stream.
+CTRL_Z = b"\x1a"
+
+# The recorded sessions: NAME.in, fed to standard input, NAME.out, the exact standard output,
+# and NAME.status, the exit status when it is not 0. Those in windows/ belong to the Windows
+# build alone.
+SESSIONS = Path(__file__).resolve().parent / "sessions"
+RECORDED = sorted(SESSIONS.glob("*.in"))
+RECORDED_FOR_WINDOWS = sorted((SESSIONS / "windows").glob("*.in"))
+
+
+def recording(case: Path) -> tuple:
+    """The output and the exit status recorded for a case."""
+    status = case.with_suffix(".status")
+    return case.with_suffix(".out").read_bytes(), int(status.read_text()) if status.exists() else 0
+
 
 # Generated inputs. A stream is a sequence of pieces, each bytes or a Repeat, too long
 # to hold at once; it is made a block at a time as it is fed or compared.
@@ -130,8 +146,9 @@ class Program:
     """The program under test: its command, and the facts of its build that the tests depend on."""
 
     def __init__(self, command: list, crlf: bool = False, sanitized: bool = False, cross: bool = False,
-                 wine: bool = False, bits: int = 64):
+                 wine: bool = False, bits: int = 64, environment: Optional[dict] = None):
         self.command = command      # the words that start it, an emulator's first
+        self.environment = environment  # the whole environment that it starts in, or None for this process's
         self.crlf = crlf            # its text streams turn each line feed into CR LF, both ways
         self.sanitized = sanitized  # built with AddressSanitizer and UndefinedBehaviorSanitizer
         self.cross = cross          # built for another system and run under an emulator
@@ -213,7 +230,7 @@ class Program:
             # A child that needs nothing done before it starts is spawned without a copy of this process.
             needed = limits or closed or nonblocking or ignored
             with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE,
-                                  preexec_fn=in_child if needed else None) as child:
+                                  env=self.environment, preexec_fn=in_child if needed else None) as child:
                 child_only.close()  # the child holds its own copies
                 if isinstance(stdin, Trickle):
                     feed = _trickled(stdin)

@@ -12,7 +12,8 @@ import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
-from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, REMOVE, REMOVED, WHITESPACE, Program, faults
+from harness import (CTRL_Z, EMPTY, FOOTER, HEADER, INSERT, MENU, MISSING, RECORDED, RECORDED_FOR_WINDOWS, REMOVE,
+                     REMOVED, WHITESPACE, Program, faults, first_difference, recording)
 
 END = 5
 
@@ -105,6 +106,17 @@ def model(data: bytes) -> bytes:
             return bytes(out)
 
 
+def model_of_recording(case: Path) -> tuple:
+    """The output and the exit status of a recorded session. A session fed through a pipe and read
+    to its end ends with status 0 whatever its input: only a failed read or write, or memory
+    refused, make it 1. The Windows build reads its input as text, which ends at a Ctrl-Z byte, and
+    gives back each line end that the harness turns into CR LF as it was."""
+    data = case.read_bytes()
+    if case in RECORDED_FOR_WINDOWS:
+        data = data.split(CTRL_Z)[0]
+    return model(data), 0
+
+
 def disagreement(nomi: Program, data: bytes) -> list:
     """How the program departs from the model on data; empty when they agree."""
     want = model(data)
@@ -127,12 +139,16 @@ def tokens(low: int, high: int) -> st.SearchStrategy:
 LONG_NAMES = st.builds(lambda pattern, size: (pattern * size)[:size], tokens(1, 3), st.integers(4090, 9000))
 
 
+# Spaces in Unicode and in some locales, but ordinary bytes here, in UTF-8.
+NO_BREAK_SPACE, IDEOGRAPHIC_SPACE = "\u00a0".encode(), "\u3000".encode()
+
+
 @st.composite
 def name_pools(draw) -> list:
     """A few names for one session, chosen to meet again and to nearly meet:
-    prefixes of one another, case variants, zero bytes, high bytes, digits."""
+    prefixes of one another, case variants, zero bytes, high bytes, digits, spaces beyond ASCII."""
     stem = draw(st.sampled_from([b"Anna", b"anna", b"Zoe", b"alba", b"10", b"9", b"007", b"\xc3\xa8", b"\x00",
-                                 b"\xff"]))
+                                 b"\xff", NO_BREAK_SPACE, IDEOGRAPHIC_SPACE]))
     variants = [stem, stem[:-1] or b"\x00", stem + b"lisa", stem.upper(), stem.lower(), stem + b"\x00"]
     extra = draw(st.lists(st.one_of(tokens(1, 6), LONG_NAMES), max_size=2))
     return variants + extra
@@ -140,10 +156,17 @@ def name_pools(draw) -> list:
 
 NUMBERS = st.builds(lambda sign, zeros, value: sign + b"0" * zeros + b"%d" % value,
                     st.sampled_from([b"", b"+", b"-"]), st.integers(0, 3), st.integers(0, 2**40))
+# Numbers written in groups of three digits, as in Italy (1.000) or England (1,000): a number
+# ends at the separator here, where a reader that followed the locale would take in the groups.
+GROUPED = st.builds(lambda sign, head, groups, separator: sign + separator.join([b"%d" % head] + groups),
+                    st.sampled_from([b"", b"+", b"-"]), st.integers(1, 999),
+                    st.lists(st.integers(0, 999).map(lambda group: b"%03d" % group), min_size=1, max_size=3),
+                    st.sampled_from([b".", b","]))
 CHOICES = st.one_of(
     st.sampled_from([b"1", b"2", b"3", b"4", b"5"]),
     st.sampled_from([b"0", b"6", b"2147483647", b"-2147483648", b"2147483648", b"-2147483649", b"99999999999"]),
     NUMBERS,
+    GROUPED,
     st.sampled_from([b"abc", b"x", b"+", b"-", b"+-5", b"--1", b"\x00", b"\xff", b"3abc", b"12x"]),
     tokens(1, 4),
 )
@@ -182,17 +205,20 @@ def test_random_session(nomi: Program, pair: tuple) -> None:
     assert not found, "\n".join(found)
 
 
-# The recorded sessions, cut anywhere. A case with a status of its own depends on more than its input.
-RECORDED = [case for case in sorted((Path(__file__).parent / "sessions").glob("*.in"))
-            if not case.with_suffix(".status").exists()]
+@pytest.mark.parametrize("case", RECORDED + RECORDED_FOR_WINDOWS, ids=lambda case: case.stem)
+def test_model_gives_the_recording(case: Path) -> None:
+    """The model gives the recorded output and status of every recorded session, those of the
+    Windows build too, so that a recording rewritten from a faulty program fails here."""
+    (out, status), (recorded_out, recorded_status) = model_of_recording(case), recording(case)
+    assert recorded_out == out, "the recording departs from the model's output: " + first_difference(recorded_out, out)
+    assert recorded_status == status, f"recorded exit status {recorded_status}, the model's {status}"
 
 
 @pytest.mark.parametrize("case", RECORDED, ids=lambda case: case.stem)
 def test_recorded_session_cut_anywhere(nomi: Program, case: Path) -> None:
-    """The model gives the recorded output, and every prefix of the input ends by itself with
-    status 0 and the output that the model gives for it."""
+    """Every prefix of a recorded session's input ends by itself with status 0 and the output
+    that the model gives for it."""
     data = case.read_bytes()
-    assert model(data) == case.with_suffix(".out").read_bytes(), "the model disagrees with the recording"
     cuts = range(len(data) + 1)
     with ThreadPoolExecutor(max_workers=2) as pool:
         found = list(pool.map(lambda cut: disagreement(nomi, data[:cut]), cuts))

@@ -1,8 +1,6 @@
 """The recorded sessions: each NAME.in fed to the program must give exactly NAME.out.
 
-A case is NAME.in, fed to standard input, and NAME.out, the exact standard output
-expected; NAME.status holds the exit status when it is not 0. Standard error must
-stay empty. The cases in windows/ belong to the Windows build alone.
+harness.py tells how a case is recorded. Standard error must stay empty.
 """
 import re
 import shutil
@@ -10,18 +8,8 @@ from pathlib import Path
 
 import pytest
 
-from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, PROMPTS, REMOVED, Program, Repeat, Stream, check
-
-HERE = Path(__file__).resolve().parent
-FOLDER = HERE / "sessions"
-CASES = sorted(FOLDER.glob("*.in"))
-WINDOWS_CASES = sorted((FOLDER / "windows").glob("*.in"))
-
-
-def expected(case: Path) -> tuple:
-    """The output and the exit status recorded for a case."""
-    status = case.with_suffix(".status")
-    return case.with_suffix(".out").read_bytes(), int(status.read_text()) if status.exists() else 0
+from harness import (EMPTY, FOOTER, HEADER, INSERT, MENU, PROMPTS, RECORDED, RECORDED_FOR_WINDOWS, REMOVED, Program,
+                     Repeat, Stream, check, recording)
 
 
 def record(case: Path, out: bytes, status: int) -> None:
@@ -45,7 +33,7 @@ def memcheck(request: pytest.FixtureRequest) -> list:
             "--show-leak-kinds=all", "--errors-for-leak-kinds=all"]
 
 
-@pytest.mark.parametrize("case", CASES + WINDOWS_CASES, ids=lambda case: case.stem)
+@pytest.mark.parametrize("case", RECORDED + RECORDED_FOR_WINDOWS, ids=lambda case: case.stem)
 def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> None:
     """The program's output, exit status and standard error on one recorded session."""
     if case.parent.name == "windows" and not nomi.crlf:
@@ -58,7 +46,7 @@ def test_session(nomi: Program, case: Path, request: pytest.FixtureRequest) -> N
         out = result.stdout.replace(b"\r\n", b"\n") if nomi.crlf else result.stdout
         record(case, out, result.returncode)
         return
-    out, status = expected(case)
+    out, status = recording(case)
     check(result, nomi.lines(out), status)
 
 
@@ -91,11 +79,11 @@ def lines_and_prompts(out: bytes) -> int:
 
 
 @pytest.mark.not_in("wine", reason="strace follows Linux programs")
-@pytest.mark.parametrize("case", CASES, ids=lambda case: case.stem)
+@pytest.mark.parametrize("case", RECORDED, ids=lambda case: case.stem)
 def test_one_write_per_line_and_prompt(nomi: Program, case: Path, tmp_path: Path) -> None:
     """Every line and every prompt goes out in a write of its own as soon as it is complete,
     so that a person sees each one before the program waits or goes on."""
-    out, _ = expected(case)
+    out, _ = recording(case)
     made, want = writes(nomi, tmp_path / "strace.log", case.read_bytes()), lines_and_prompts(out)
     assert made == want, f"{made} writes to standard output for {want} lines and prompts"
 
