@@ -139,7 +139,6 @@ class Result:
     difference: str = ""           # against an expected stream: where the output first departed from it
     peak: Optional[int] = None     # peak resident memory in bytes, when asked for
     offset: Optional[int] = None   # for a File input, the file offset the program left, past the hole
-    processor: float = 0           # seconds of processor time that the program spent, its own and the system's
 
 
 class Program:
@@ -236,9 +235,9 @@ class Program:
                     feed = _trickled(stdin)
                 else:
                     feed = blocks((stdin.pieces if isinstance(stdin, Stream) else [stdin]) if child.stdin else [])
-                out, err, processor = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
+                out, err = _exchange(child, feed, _Output(expect, limit), timeout, hold, stop)
             result = Result(bytes(out.kept) if stdout == PIPE and expect is None else None, bytes(err.kept),
-                            child.returncode, out.difference, processor=processor)
+                            child.returncode, out.difference)
             if peak:
                 if result.returncode > 128:
                     result.returncode = 128 - result.returncode  # GNU time gives a signal as 128 plus its number
@@ -297,8 +296,7 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
               hold: float = 0, stop: float = 0) -> tuple:
     """Feeds the program, reads its output and its standard error until it ends, and waits for it;
     standard output is first read once hold seconds have passed, and once stop seconds have
-    passed, when stop is given, the program is sent SIGTERM. Returns both outputs and the
-    processor seconds that the program spent.
+    passed, when stop is given, the program is sent SIGTERM. Returns both outputs.
 
     One thread does it all through a selector: threads, or a wait that polls, would cost each
     short run more than the run itself."""
@@ -322,9 +320,7 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
             selector.register(held, selectors.EVENT_READ)
             held = None
         if stopping and now >= stopping:
-            # Popen's send_signal would first reap a program that has just ended, without the
-            # resource usage that wait4 takes below; unreaped, its pid stays its own.
-            os.kill(child.pid, signal.SIGTERM)
+            child.send_signal(signal.SIGTERM)
             stopping = None
         wake = min(moment for moment in (deadline, held and start + hold, stopping) if moment)
         ready = selector.select(max(wake - now, 0))
@@ -351,11 +347,8 @@ def _exchange(child: subprocess.Popen, feed: Iterator[bytes], out: "_Output", ti
             selector.unregister(pipe)
             pipe.close()
     out.end()
-    # Popen's own wait would reap the program without its resource usage, and the usage of all
-    # children taken before and after is no measure while other threads run programs too.
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return out, err, usage.ru_utime + usage.ru_stime
+    child.wait()
+    return out, err
 
 
 # Judging a run.
