@@ -11,7 +11,7 @@
 # only folders the uninstall may remove. The record is found in the folder
 # that holds the install script, and in the folder where the uninstall runs,
 # never by the path that the build folder had at configure: a build folder
-# moved or copied elsewhere keeps its record.
+# copied elsewhere keeps its record.
 #
 # Included before the first install rule. Every rule is then written as
 # nomi_install(...), which installs each file by a rule of its own, between
