@@ -111,7 +111,9 @@ endfunction()
 
 # Adds to the record the file that the rule just run put in place of a file of the user's.
 function(nomi_placed)
-  file(APPEND "${nomi_install_record}" "${nomi_placing}")
+  if(NOT nomi_placing STREQUAL "")
+    file(APPEND "${nomi_install_record}" "${nomi_placing}")
+  endif()
 endfunction()
 
 # Whether folder holds nothing at all; the characters that a glob would read

@@ -77,18 +77,18 @@ def nomi(request: pytest.FixtureRequest) -> Program:
 
 
 def under_locale(folder: Path) -> dict:
-    """This process's environment with the locale compiled into folder in force, once a program
-    of the same C library is seen to take it. The C library falls back on the C locale without a
+    """The variables that put the locale compiled into folder in force, once a program of the
+    same C library is seen to take it. The C library falls back on the C locale without a
     word when it cannot load the one named, and the runs would then prove nothing."""
-    environment = dict(os.environ, LOCPATH=str(folder.parent), LC_ALL=folder.name)
+    variables = {"LOCPATH": str(folder.parent), "LC_ALL": folder.name}
     probe = ("import locale; locale.setlocale(locale.LC_ALL, ''); "
              "print(locale.strcoll('Zoe', 'alba') > 0, locale.localeconv()['thousands_sep'] != '')")
-    taken = subprocess.run([sys.executable, "-c", probe], env=environment, capture_output=True, text=True)
+    taken = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, **variables), capture_output=True, text=True)
     if taken.stdout.split() != ["True", "True"]:
         pytest.fail(f"the locale in {folder} is not in force, or orders names or writes numbers as C does "
                     f"(removing the folder and configuring again makes it anew): {taken.stdout.strip()} "
                     f"{taken.stderr.strip()}", pytrace=False)
-    return environment
+    return variables
 
 
 def pytest_runtest_setup(item: pytest.Item) -> None:

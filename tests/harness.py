@@ -1,6 +1,7 @@
 """How the tests start the program, what it says, what they feed it, and how a run is judged."""
 import contextlib
 import os
+import re
 import resource
 import selectors
 import signal
@@ -36,6 +37,8 @@ CTRL_Z = b"\x1a"
 # and NAME.status, the exit status when it is not 0. Those in windows/ belong to the Windows
 # build alone.
 SESSIONS = Path(__file__).resolve().parent / "sessions"
+# The release's version, which stands in the project's CMakeLists.txt alone.
+VERSION = re.search(r"project\(nomi VERSION (\S+)", (SESSIONS.parent.parent / "CMakeLists.txt").read_text()).group(1)
 RECORDED = sorted(SESSIONS.glob("*.in"))
 RECORDED_FOR_WINDOWS = sorted((SESSIONS / "windows").glob("*.in"))
 
@@ -147,7 +150,7 @@ class Program:
     def __init__(self, command: list, crlf: bool = False, sanitized: bool = False, cross: bool = False,
                  wine: bool = False, bits: int = 64, environment: Optional[dict] = None):
         self.command = command      # the words that start it, an emulator's first
-        self.environment = environment  # the whole environment that it starts in, or None for this process's
+        self.environment = environment  # variables set for it over this process's environment, read at each start
         self.crlf = crlf            # its text streams turn each line feed into CR LF, both ways
         self.sanitized = sanitized  # built with AddressSanitizer and UndefinedBehaviorSanitizer
         self.cross = cross          # built for another system and run under an emulator
@@ -229,7 +232,7 @@ class Program:
             # A child that needs nothing done before it starts is spawned without a copy of this process.
             needed = limits or closed or nonblocking or ignored
             with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE,
-                                  env=self.environment, preexec_fn=in_child if needed else None) as child:
+                                  env=dict(os.environ, **self.environment) if self.environment else None, preexec_fn=in_child if needed else None) as child:
                 child_only.close()  # the child holds its own copies
                 if isinstance(stdin, Trickle):
                     feed = _trickled(stdin)

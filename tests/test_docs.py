@@ -17,14 +17,12 @@ from pathlib import Path
 
 import pytest
 
-from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS, Program
+from harness import LOST_INPUT, LOST_OUTPUT, MENU, NO_MEMORY, PROMPTS, SESSIONS, VERSION, Program
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
 WINDOWS_READMES = ["README-windows.txt.in", "LEGGIMI-windows.txt.in"]
 MANUAL_PAGES = ["nomi.1.in", "nomi.it.1.in"]
-SESSIONS = ROOT / "tests" / "sessions"
-VERSION = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 # The folder that the ZIP unpacks into, in which its manual's examples run.
 ZIP_FOLDER = f"nomi-{VERSION}-win64"
 

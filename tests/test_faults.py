@@ -143,11 +143,14 @@ NON_BLOCKING = {
 
 
 # The calls of a wait, as strace shows them: each read or write that found its descriptor not
-# ready, and each poll. A program that sleeps until the descriptor is ready makes one of each for
+# ready, and each call that asks whether one is ready (poll, select, epoll). A program that sleeps until the descriptor is ready makes one of each for
 # every time that it found the pipe empty or full, a few here; one that asks again and again
 # makes thousands over the same wait, on a busy machine as on a quiet one, where its processor
 # time would shrink with its share of the processors.
-WAIT_CALLS = re.compile(rb"= -1 EAGAIN|^(?:\d+ +)?p?poll\(", re.M)
+WAITS = "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,epoll_pwait2"
+WAIT_CALLS = re.compile(rb"= -1 EAGAIN|^(?:\d+ +)?(?:" + WAITS.replace(",", "|").encode() + rb")\(", re.M)
+# The program's reads of its standard input, which a log of the run cannot lack.
+INPUT_READS = re.compile(rb"^(?:\d+ +)?read\(0,", re.M)
 MOST_WAIT_CALLS = 50
 
 
@@ -162,9 +165,11 @@ def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes,
         monkeypatch.setenv("ASAN_OPTIONS", os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     log = tmp_path / "strace.log"
     result = nomi.run(stdin, nonblocking=True, hold=hold,
-                      before=["strace", "-f", "-qq", "-e", "trace=read,write,writev,poll,ppoll", "-o", str(log)])
+                      before=["strace", "-f", "-qq", "-e", f"trace=read,write,writev,{WAITS}", "-o", str(log)])
     check(result, out)
-    made = len(WAIT_CALLS.findall(log.read_bytes()))
+    traced = log.read_bytes()
+    assert INPUT_READS.search(traced), "strace saw no read of standard input: the log is not the program's"
+    made = len(WAIT_CALLS.findall(traced))
     assert made <= MOST_WAIT_CALLS, f"{made} polls and calls that found nothing ready; a sleeping wait makes a few"
 
 

@@ -156,6 +156,7 @@ def test_uninstall_takes_back_what_the_install_put(build: Path, tmp_path: Path, 
         return run([*under, "bash", "-c", command.replace("~/.local", case.prefix)], fails)
 
     def copy() -> Path:
+        """A copy of the build folder, beside the original, as a user may copy one."""
         shutil.copytree(build, tmp_path / "copy", symlinks=True, ignore=shutil.ignore_patterns("Testing"))
         return tmp_path / "copy"
 

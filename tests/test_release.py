@@ -18,8 +18,9 @@ from typing import NamedTuple, Optional
 
 import pytest
 
+from harness import VERSION
+
 ROOT = Path(__file__).resolve().parent.parent
-VERSION = re.search(r"project\(nomi VERSION (\S+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 
 pytestmark = pytest.mark.not_in("cross", reason="the release's files are the same in every build; the native one "
                                                 "checks them")
@@ -109,6 +110,7 @@ def test_source_time(tmp_path: Path, case: Case) -> None:
 
 
 def test_manual_pages_carry_the_source_date(request: pytest.FixtureRequest) -> None:
+    """Both manual pages give the source's time as their date."""
     folder = Path(request.config.option.build_folder or ROOT / "build" / "default")
     # Git answers in a clone that another user owns only when told to trust it, as where the suite
     # runs as a user other than the clone's; without an answer the clone would seem to carry no
@@ -118,12 +120,12 @@ def test_manual_pages_carry_the_source_date(request: pytest.FixtureRequest) -> N
                    **{f"GIT_CONFIG_KEY_{given}": "safe.directory", f"GIT_CONFIG_VALUE_{given}": str(ROOT)})
     origin, found = source_time(ROOT, trusted)
     if origin == "none":
-        pytest.skip("this source carries no time, so its build took the time of its configure")
+        pytest.fail("this source carries no time, so its build took the time of its configure: run the suite "
+                    "in a clone, from a release tarball, or with SOURCE_DATE_EPOCH set", pytrace=False)
     date = time.strftime("%Y-%m-%d", time.gmtime(int(found)))
     for page in ("man/man1/nomi.1", "man/it/man1/nomi.1"):
         heading = next(line for line in (folder / page).read_text().splitlines() if line.startswith(".TH "))
         assert heading.split()[3] == date, f"{page}'s date is not the source's ({origin}): configure again"
-
 
 
 class Configured(NamedTuple):
@@ -137,7 +139,8 @@ def packagers_configure(tmp_path_factory: pytest.TempPathFactory) -> Configured:
     """The source configured as a packager first configures it, with Arch's flags and build type None,
     and with a python3 first on the PATH that lacks pytest, as a venv, conda or a pyenv shim may."""
     if subprocess.run(["/usr/bin/python3", "-c", "import pytest, hypothesis, pexpect"]).returncode:
-        pytest.skip("/usr/bin/python3, which configure falls back on, lacks pytest, Hypothesis or pexpect")
+        pytest.fail("/usr/bin/python3, which configure falls back on, lacks pytest, Hypothesis or pexpect",
+                    pytrace=False)
     folder = tmp_path_factory.mktemp("packager")
     shims = folder / "shims"
     shims.mkdir()
@@ -152,12 +155,14 @@ def packagers_configure(tmp_path_factory: pytest.TempPathFactory) -> Configured:
 
 
 def test_a_packagers_first_configure_gives_the_tests_a_python_with_pytest(packagers_configure: Configured) -> None:
+    """Every Python test runs with the Python that has pytest, not with the first python3 on the PATH."""
     tests = (packagers_configure.folder / "tests" / "CTestTestfile.cmake").read_text()
     pythons = set(re.findall(r'^add_test\(\S+ "([^"]+)" "-B" "-m" "pytest"', tests, re.M))
     assert pythons == {"/usr/bin/python3"}, f"the Python tests run by {pythons or 'no Python'}"
 
 
 def test_a_packagers_fortify_level_stands_and_is_not_called_refused(packagers_configure: Configured) -> None:
+    """Configure says that the flags' own _FORTIFY_SOURCE level stands, and calls no option refused for it."""
     output = packagers_configure.output
     assert "_FORTIFY_SOURCE stays at the level that the compile flags set" in output
     # Nor is an option named that only another compiler would take.
