@@ -83,7 +83,8 @@ def under_locale(folder: Path) -> dict:
     variables = {"LOCPATH": str(folder.parent), "LC_ALL": folder.name}
     probe = ("import locale; locale.setlocale(locale.LC_ALL, ''); "
              "print(locale.strcoll('Zoe', 'alba') > 0, locale.localeconv()['thousands_sep'] != '')")
-    taken = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, **variables), capture_output=True, text=True)
+    taken = subprocess.run([sys.executable, "-c", probe], env=dict(os.environ, **variables), capture_output=True,
+                           text=True)
     if taken.stdout.split() != ["True", "True"]:
         pytest.fail(f"the locale in {folder} is not in force, or orders names or writes numbers as C does "
                     f"(removing the folder and configuring again makes it anew): {taken.stdout.strip()} "

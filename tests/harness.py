@@ -231,8 +231,9 @@ class Program:
 
             # A child that needs nothing done before it starts is spawned without a copy of this process.
             needed = limits or closed or nonblocking or ignored
-            with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE,
-                                  env=dict(os.environ, **self.environment) if self.environment else None, preexec_fn=in_child if needed else None) as child:
+            environment = dict(os.environ, **self.environment) if self.environment else None
+            with subprocess.Popen(command, stdin=child_in, stdout=child_out, stderr=subprocess.PIPE, env=environment,
+                                  preexec_fn=in_child if needed else None) as child:
                 child_only.close()  # the child holds its own copies
                 if isinstance(stdin, Trickle):
                     feed = _trickled(stdin)

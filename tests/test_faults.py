@@ -143,10 +143,11 @@ NON_BLOCKING = {
 
 
 # The calls of a wait, as strace shows them: each read or write that found its descriptor not
-# ready, and each call that asks whether one is ready (poll, select, epoll). A program that sleeps until the descriptor is ready makes one of each for
-# every time that it found the pipe empty or full, a few here; one that asks again and again
-# makes thousands over the same wait, on a busy machine as on a quiet one, where its processor
-# time would shrink with its share of the processors.
+# ready, and each call that asks whether one is ready (poll, select, epoll). A program that
+# sleeps until the descriptor is ready makes one of each for every time that it found the pipe
+# empty or full, a few here; one that asks again and again makes thousands over the same wait,
+# on a busy machine as on a quiet one, where its processor time would shrink with its share of
+# the processors.
 WAITS = "poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,epoll_pwait2"
 WAIT_CALLS = re.compile(rb"= -1 EAGAIN|^(?:\d+ +)?(?:" + WAITS.replace(",", "|").encode() + rb")\(", re.M)
 # The program's reads of its standard input, which a log of the run cannot lack.
