@@ -3,7 +3,7 @@
 # cannot build with it, builds without it. Configure then names, in one message, the options
 # that it left out (nomi_name_left_out_options). A toolchain is never judged by its name or
 # version: Apple's compiler is a clang, yet its linker refuses what GNU's takes.
-include(CheckCXXCompilerFlag)
+include(CMakeCheckCompilerFlagCommonPatterns)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
@@ -21,7 +21,12 @@ endfunction()
 function(nomi_compile_option option)
   cmake_parse_arguments(PARSE_ARGV 1 check "ONLY_WHERE_TAKEN" "PROGRAM" "")
   string(MAKE_C_IDENTIFIER "NOMI_COMPILES_${option}" taken)
-  check_cxx_compiler_flag(${option} ${taken})
+  # An option that the compiler says it did not use is not taken either: Emscripten's clang
+  # compiles with -fstack-clash-protection, and warns that it did nothing with it.
+  check_compiler_flag_common_patterns(refusals)
+  set(CMAKE_REQUIRED_FLAGS ${option})
+  check_cxx_source_compiles("int main() { return 0; }" ${taken} ${refusals}
+                            FAIL_REGEX "argument unused during compilation")
   set(kept ${${taken}})
   if(kept AND DEFINED check_PROGRAM)
     set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_RELEASE}")

@@ -27,8 +27,15 @@ endif()
 
 # A canary in every function with an array or an address taken. MinGW checks
 # it in libssp, which its compiler links only when it sees the option at link
-# time too.
-nomi_compile_option(-fstack-protector-strong)
+# time too; Emscripten takes the option and has no guard to link, which only a
+# function with an array shows.
+nomi_compile_option(-fstack-protector-strong PROGRAM [=[
+  #include <cstring>
+  int main(int argc, char** argv) {
+      char copia[8];
+      std::strncpy(copia, argv[0], sizeof copia);
+      return copia[argc % 8];
+  }]=])
 if(nomi_kept)
   nomi_link_option(-fstack-protector-strong)
 endif()

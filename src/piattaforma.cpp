@@ -1,7 +1,8 @@
-// The system's own calls on the standard channels: POSIX's, or the
+// The system's own calls on the standard channels: POSIX's; or the
 // Microsoft C library's on Windows, where the channels are in text mode, so
 // that CR LF comes in as LF and Ctrl-Z ends the input, and each line feed
-// goes out as CR LF.
+// goes out as CR LF; or, in the web page, the page's own terminal, which the
+// program awaits without holding the page up.
 
 // A file's offsets in 64 bits on 32-bit systems too, so that input read past
 // 2 GiB can be given back. The C library reads this name, one of those it
@@ -16,7 +17,11 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef _WIN32
+#if defined(NOMI_PAGINA)
+#include <emscripten.h>
+
+#include "pagina.h"
+#elif defined(_WIN32)
 #include <io.h>
 #else
 #include <poll.h>
@@ -31,18 +36,12 @@ namespace {
 // The descriptor of a channel.
 int Descrittore(Canale canale) { return canale == Canale::uscita ? 1 : 2; }
 
-}  // namespace
-
-#ifdef _WIN32
-
-std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
-    return _read(0, dove, static_cast<unsigned>(std::min<std::size_t>(quanti, INT_MAX)));
-}
-
-// There is no gathering write: pieces that fit in a small buffer go out
-// together from it, and a piece too long for it goes out alone from where it
-// lies, so that a long name is never copied.
-std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+// Writes the quanti pieces from pezzi through scrivi, which writes one run of
+// bytes, for a platform whose writes take one run at a time: pieces that fit
+// in a small buffer go out together from it, and a piece too long for it goes
+// out alone from where it lies, so that a long name is never copied.
+template <typename Scrivi>
+std::ptrdiff_t InUnaVolta(const std::string_view* pezzi, std::size_t quanti, Scrivi scrivi) {
     char insieme[4096];
     std::size_t pieno = 0;
     for (std::size_t i = 0; i < quanti && pezzi[i].size() <= sizeof insieme - pieno; ++i) {
@@ -51,10 +50,65 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
         std::memcpy(insieme + pieno, pezzi[i].data(), pezzi[i].size());
         pieno += pezzi[i].size();
     }
-    if (pieno > 0 || quanti == 0) return _write(Descrittore(canale), insieme, static_cast<unsigned>(pieno));
+    if (pieno > 0 || quanti == 0) return scrivi(insieme, pieno);
     // The first piece is too long for the buffer.
-    const unsigned parte = static_cast<unsigned>(std::min<std::size_t>(pezzi[0].size(), INT_MAX));
-    return _write(Descrittore(canale), pezzi[0].data(), parte);
+    return scrivi(pezzi[0].data(), pezzi[0].size());
+}
+
+}  // namespace
+
+#if defined(NOMI_PAGINA)
+
+namespace {
+
+// Waits, without holding the page up, for the page's terminal to hand over at
+// most quanti bytes, and puts them at dove; 0 once the user has ended the
+// input. The page gives a line at a time, as a terminal does.
+// clang-format off
+EM_ASYNC_JS(int, AttendiPagina, (char* dove, std::size_t quanti), {
+    const parte = await Module.nomiLeggi(quanti);
+    HEAPU8.set(parte, dove);
+    return parte.length;
+});
+// clang-format on
+
+// Hands the page's terminal a copy of the quanti bytes at dove for canale.
+// clang-format off
+EM_JS(void, ScriviPagina, (int canale, const char* dove, std::size_t quanti), {
+    Module.nomiScrivi(canale, HEAPU8.slice(dove, dove + quanti));
+});
+// clang-format on
+
+}  // namespace
+
+// The page is shown the list as it stands whenever the program waits for the
+// user, which is after every operation.
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
+    MostraLista();
+    return AttendiPagina(dove, quanti);
+}
+
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+    return InUnaVolta(pezzi, quanti, [canale](const char* dove, std::size_t misura) {
+        ScriviPagina(Descrittore(canale), dove, misura);
+        return static_cast<std::ptrdiff_t>(misura);
+    });
+}
+
+// A terminal cannot seek.
+void ArretraIngresso(std::size_t /*quanti*/) {}
+
+#elif defined(_WIN32)
+
+std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
+    return _read(0, dove, static_cast<unsigned>(std::min<std::size_t>(quanti, INT_MAX)));
+}
+
+// There is no gathering write.
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+    return InUnaVolta(pezzi, quanti, [canale](const char* dove, std::size_t misura) {
+        return _write(Descrittore(canale), dove, static_cast<unsigned>(std::min<std::size_t>(misura, INT_MAX)));
+    });
 }
 
 // A text-mode read drops the CR of each CR LF, so the bytes read ahead do not
@@ -85,6 +139,18 @@ std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
     return QuandoPronto(0, POLLIN, [=] { return read(0, dove, quanti); });
 }
 
+#ifdef __EMSCRIPTEN__
+
+// Emscripten's writev, under Node, writes each piece in a call of its own.
+std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
+    const int descrittore = Descrittore(canale);
+    return InUnaVolta(pezzi, quanti, [descrittore](const char* dove, std::size_t misura) {
+        return QuandoPronto(descrittore, POLLOUT, [=] { return write(descrittore, dove, misura); });
+    });
+}
+
+#else
+
 // Pieces past the few that one text has are left to a further call, as if
 // the write had been cut short.
 std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
@@ -97,6 +163,8 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
     const int descrittore = Descrittore(canale);
     return QuandoPronto(descrittore, POLLOUT, [&] { return writev(descrittore, vettore, static_cast<int>(usati)); });
 }
+
+#endif
 
 static_assert(sizeof(off_t) >= 8, "a 32-bit offset cannot reach past 2 GiB");
 

@@ -1,0 +1,51 @@
+// The list handed to the web page, which draws it beside its terminal: each
+// node with its address, which tells the page which node is which from one
+// drawing to the next, and its name's first bytes and length.
+#include "pagina.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "lista.h"
+
+namespace {
+
+// The nodes drawn one by one: of those after them, the page says only how many.
+constexpr std::size_t nodiMostrati = 100;
+
+// The bytes of a name drawn: a longer name is drawn shortened, with its length.
+constexpr std::size_t byteMostrati = 48;
+
+// Adds one node to the drawing that the page is being handed.
+// clang-format off
+EM_JS(void, NodoPagina, (const Nodo* nodo, const char* nome, std::size_t misura, std::size_t lunghezza), {
+    Module.nomiNodi.push({nodo, inizio: HEAPU8.slice(nome, nome + misura), lunghezza});
+});
+// clang-format on
+
+// Hands the page the nodes added since the last drawing, and how many the list holds.
+// clang-format off
+EM_JS(void, ListaPagina, (std::size_t totale), {
+    const nodi = Module.nomiNodi;
+    Module.nomiNodi = [];
+    Module.nomiLista(nodi, totale);
+});
+// clang-format on
+
+// The page is shown the list once more as the program ends, after the last
+// operation, which empties it.
+const int allaFine = std::atexit(MostraLista);
+
+}  // namespace
+
+void MostraLista() {
+    std::size_t totale = 0;
+    for (const Nodo* nodo = testa; nodo != nullptr; nodo = nodo->succ, ++totale) {
+        if (totale < nodiMostrati)
+            NodoPagina(nodo, nodo->nome.data(), std::min(nodo->nome.size(), byteMostrati), nodo->nome.size());
+    }
+    ListaPagina(totale);
+}

@@ -1,0 +1,9 @@
+// What the web page alone is shown of the program: the list as it holds it.
+#ifndef NOMI_PAGINA_H
+#define NOMI_PAGINA_H
+
+// Hands the page the list as it stands, from testa down the succ links, for
+// it to draw; it changes nothing.
+void MostraLista();
+
+#endif
