@@ -23,8 +23,12 @@ target_link_options(nomi PRIVATE ${web_options} -sENVIRONMENT=node -sNODERAWFS=1
 # stopped. A worker blocked on shared memory would need cross-origin
 # isolation headers, which a page opened from the disk or a plain static host
 # does not send. The page makes a new instance, with an empty list, for each
-# run, through the function CreaNomi.
-add_executable(nomi-pagina src/menu.cpp src/piattaforma.cpp src/pagina.cpp)
+# run, through the function CreaNomi. Its main, in src/pagina.cpp, runs the
+# program's own under another name, then forces the end.
+add_library(menu-pagina OBJECT src/menu.cpp)
+target_compile_definitions(menu-pagina PRIVATE main=nomi_main)
+target_link_libraries(menu-pagina PRIVATE console)
+add_executable(nomi-pagina $<TARGET_OBJECTS:menu-pagina> src/piattaforma.cpp src/pagina.cpp)
 target_compile_definitions(nomi-pagina PRIVATE NOMI_PAGINA)
 target_link_libraries(nomi-pagina PRIVATE lista console)
 target_link_options(nomi-pagina PRIVATE ${web_options} -sENVIRONMENT=web -sASYNCIFY=1 -sMODULARIZE=1

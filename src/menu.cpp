@@ -6,10 +6,7 @@
 
 #include "console.h"
 #include "lista.h"
-
-#ifdef NOMI_PAGINA
-#include <emscripten.h>
-#endif
+#include "piattaforma.h"
 
 namespace {
 
@@ -62,18 +59,6 @@ int Concludi(bool memoriaBastata) {
     return stato;
 }
 
-// Ends the program at once with status stato. In the web page, once the
-// program has waited for the user, Emscripten keeps its runtime alive, and
-// neither exit nor main's return would end it: it is made to end, which runs
-// the exit handlers and tells the page the status.
-[[noreturn]] void Esci(int stato) {
-#ifdef NOMI_PAGINA
-    emscripten_force_exit(stato);
-#else
-    std::exit(stato);
-#endif
-}
-
 // Ends the program where memory has run out, from inside the allocation that
 // failed. Throwing std::bad_alloc instead would need memory of its own, which
 // a C++ library may be unable to find just then.
@@ -100,9 +85,5 @@ int main() {
         }
     } while (scelta != sceltaFine);
     SvuotaLista();
-    const int stato = Concludi(true);
-#ifdef NOMI_PAGINA
-    Esci(stato);
-#endif
-    return stato;
+    return Concludi(true);
 }

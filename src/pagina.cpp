@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "lista.h"
+#include "piattaforma.h"
 
 namespace {
 
@@ -49,3 +50,7 @@ void MostraLista() {
     }
     ListaPagina(totale);
 }
+
+// Runs the program, then ends it with its status: once it has awaited the
+// page, main's return alone would not end it.
+int main() { Esci(nomi_main()); }

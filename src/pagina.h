@@ -6,4 +6,7 @@
 // it to draw; it changes nothing.
 void MostraLista();
 
+// The program's own main, which the page's main runs.
+int nomi_main();
+
 #endif

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -98,6 +99,11 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
 // A terminal cannot seek.
 void ArretraIngresso(std::size_t /*quanti*/) {}
 
+// Once the program has awaited the page, Emscripten keeps it alive for the
+// next wake-up, and exit would only stop the code where it stands: the end is
+// forced, which runs the exit handlers and tells the page the status.
+void Esci(int stato) { emscripten_force_exit(stato); }
+
 #elif defined(_WIN32)
 
 std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
@@ -171,4 +177,9 @@ static_assert(sizeof(off_t) >= 8, "a 32-bit offset cannot reach past 2 GiB");
 // Input that cannot seek, such as a pipe or a terminal, stays as it is.
 void ArretraIngresso(std::size_t quanti) { lseek(0, -static_cast<off_t>(quanti), SEEK_CUR); }
 
+#endif
+
+#ifndef NOMI_PAGINA
+// Elsewhere, exit ends the program wherever it is called.
+void Esci(int stato) { std::exit(stato); }
 #endif

@@ -28,4 +28,7 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
 // seek and its bytes came in as they stand.
 void ArretraIngresso(std::size_t quanti);
 
+// Ends the program with stato, as std::exit does, from wherever it is called.
+[[noreturn]] void Esci(int stato);
+
 #endif

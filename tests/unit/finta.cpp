@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "console.h"
@@ -75,6 +76,8 @@ std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::si
 
 // Moves back over the bytes handed over, as a file's offset would.
 void ArretraIngresso(std::size_t quanti) { battuta.dato -= std::min(quanti, battuta.dato); }
+
+void Esci(int stato) { std::exit(stato); }
 
 void Digita(std::string testo, std::size_t passo, bool guasto) {
     ChiudiIngresso();
