@@ -21,7 +21,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.wait import WebDriverWait
 
-from harness import CHOOSE, EMPTY, FOOTER, HEADER, INSERT, MENU, PROMPTS, REMOVED, SESSIONS, recording
+from harness import CHOOSE, EMPTY, FOOTER, INSERT, MENU, PROMPTS, REMOVED, SESSIONS, recording
 
 WAIT = 60  # seconds the page may take to start or to answer; generous for loaded machines
 
