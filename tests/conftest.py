@@ -48,6 +48,8 @@ def pytest_addoption(parser: pytest.Parser) -> None:
     group.addoption("--locale", metavar="FOLDER",
                     help="run the program as a user of the locale that localedef compiled into FOLDER "
                          "(LOCPATH its parent, LC_ALL its name), whose collation and numbers differ from C's")
+    group.addoption("--page", metavar="FOLDER",
+                    help="the web page's folder, as the web build makes it, which the browser tests open")
     group.addoption("--update-golden", action="store_true",
                     help="rewrite each recorded session's NAME.out and NAME.status from the program's output")
 

@@ -1,0 +1,339 @@
+"""The web page in headless Chromium: its terminal, its drawing of the list and its status line.
+
+Selenium drives Debian's own Chromium and chromedriver, where Playwright would download a browser
+from npm, which fails here, and the suite is pytest already. Each case opens the built page anew,
+from the disk and from a local server, and after each one the browser's console holds no error and
+no request left the page's folder or the server.
+"""
+import functools
+import http.server
+import json
+import re
+import tempfile
+import threading
+from pathlib import Path
+
+import pytest
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.wait import WebDriverWait
+
+from harness import CHOOSE, EMPTY, FOOTER, INSERT, MENU, PROMPTS, REMOVED, SESSIONS, recording
+
+WAIT = 60  # seconds the page may take to start or to answer; generous for loaded machines
+
+FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-extensions"]
+
+# Recorded sessions of plain lines, each a name or answers separated by single spaces, which end
+# with choice 5: a keyboard types them, and every answer meets a prompt of its own.
+TYPED = ["sample", "ordered_insertion", "duplicates", "clear_and_continue", "empty_list"]
+
+# The terminal's text as the user sees it, up to the cursor, once it has shown all that it was given
+# to write: rows that wrap joined, trailing blanks dropped except on the cursor's row, where a
+# prompt's last space matters.
+SCREEN = """
+const done = arguments[arguments.length - 1];
+nomiPagina.terminale.write('', () => {
+const buffer = nomiPagina.terminale.buffer.active;
+const last = buffer.baseY + buffer.cursorY;
+let text = '';
+for (let y = 0; y <= last; y++) {
+    const row = buffer.getLine(y);
+    const wraps = y < last && buffer.getLine(y + 1).isWrapped;
+    text += y === last ? row.translateToString(false, 0, buffer.cursorX) : row.translateToString(!wraps);
+    if (y < last && !wraps) text += '\\n';
+}
+done(text);
+});
+"""
+
+# The drawing: each node that is part of the list, as [name, length, just inserted].
+DRAWING = """
+return [...document.querySelectorAll('#disegno .nodo:not(.uscente)')].map(
+    nodo => [nodo.dataset.nome, Number(nodo.dataset.lunghezza), nodo.classList.contains('nuovo')]);
+"""
+
+# A paste into the terminal, which xterm.js takes as the user's.
+PASTE = """
+const data = new DataTransfer();
+data.setData('text/plain', arguments[0]);
+document.querySelector('.xterm-helper-textarea').dispatchEvent(
+    new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+"""
+
+
+@pytest.fixture(params=["file", "served"])
+def origin(request: pytest.FixtureRequest) -> str:
+    """Where each case opens the page from: the disk, or a local server."""
+    return request.param
+
+
+@pytest.fixture(scope="module")
+def folder(request: pytest.FixtureRequest) -> Path:
+    """The built page's folder, which --page names; without it the module fails."""
+    page = request.config.option.page
+    if not page:
+        pytest.fail("--page names the built page's folder, build/web/pagina", pytrace=False)
+    folder = Path(page).resolve()
+    assert (folder / "index.html").is_file(), f"no page in {folder}: the web build makes it"
+    return folder
+
+
+@pytest.fixture(scope="module")
+def server(folder: Path):
+    """The origin of a local server of the page's folder, in a thread."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args) -> None:
+            """Keeps the requests out of the test's output."""
+
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=str(folder)))
+    thread = threading.Thread(target=httpd.serve_forever, daemon=True)
+    thread.start()
+    yield f"http://127.0.0.1:{httpd.server_address[1]}"
+    httpd.shutdown()
+    thread.join()
+
+
+@pytest.fixture(scope="module")
+def browsers():
+    """A Chromium per language, started on first use and reused by the cases in that language."""
+    started = {}
+
+    def browser(language: str) -> webdriver.Chrome:
+        """The Chromium whose user speaks language."""
+        if language not in started:
+            options = webdriver.ChromeOptions()
+            profile = tempfile.TemporaryDirectory()
+            for flag in FLAGS + [f"--user-data-dir={profile.name}", f"--lang={language}"]:
+                options.add_argument(flag)
+            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+            options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+            driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+            driver.set_script_timeout(WAIT)
+            started[language] = (driver, profile)
+        return started[language][0]
+
+    yield browser
+    for driver, profile in started.values():
+        driver.quit()
+        profile.cleanup()
+
+
+@pytest.fixture
+def opener(browsers, folder: Path, server: str, origin: str):
+    """Opens the page anew in a language, from the disk or from the server; after the case, the
+    console must hold no error and every request must have stayed in the page's folder or on the
+    server (a data: URL holds its bytes and fetches nothing)."""
+    address = folder.as_uri() + "/" if origin == "file" else server + "/"
+    opened = []
+
+    def open_page(language: str = "it") -> webdriver.Chrome:
+        """The browser, showing the page started anew and waiting for the first answer."""
+        driver = browsers(language)
+        for log in ("browser", "performance"):
+            driver.get_log(log)
+        driver.get(address + "index.html")
+        opened.append(driver)
+        wait_for_input(driver)
+        return driver
+
+    yield open_page
+    for driver in opened:
+        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        assert not errors, f"errors on the console: {errors}"
+        requested = [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
+        # The browser's own pages, as its new tab, are no document of the page's.
+        urls = [message["params"]["request"]["url"] for message in requested
+                if message["method"] == "Network.requestWillBeSent"
+                and message["params"].get("documentURL", "").startswith(address)]
+        assert urls, "the performance log shows no request, not even the page's"
+        foreign = [url for url in urls if not url.startswith((address, "data:"))]
+        assert not foreign, f"requests outside {address}: {foreign}"
+
+
+def wait_for_input(driver: webdriver.Chrome) -> None:
+    """Waits until the program waits for a line with none pending, or has ended."""
+    WebDriverWait(driver, WAIT).until(lambda driver: driver.execute_script(
+        "return window.nomiPagina !== undefined && (nomiPagina.inAttesa() || "
+        "document.querySelector('#stato').hasAttribute('data-stato'))"))
+
+
+def status(driver: webdriver.Chrome) -> str:
+    """The status that the page shows once the program has ended."""
+    WebDriverWait(driver, WAIT).until(lambda driver: driver.find_element(By.ID, "stato").get_attribute("data-stato"))
+    return driver.find_element(By.ID, "stato").get_attribute("data-stato")
+
+
+def keys(driver: webdriver.Chrome, *typed: str) -> None:
+    """Types keys into the terminal, then waits for the program to want more or to end."""
+    ActionChains(driver).send_keys_to_element(driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea"),
+                                              *typed).perform()
+    wait_for_input(driver)
+
+
+def control(driver: webdriver.Chrome, letter: str) -> None:
+    """Types Ctrl and a letter into the terminal, then waits as keys does."""
+    textarea = driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
+    ActionChains(driver).key_down(Keys.CONTROL, textarea).send_keys(letter).key_up(Keys.CONTROL).perform()
+    wait_for_input(driver)
+
+
+def paste(driver: webdriver.Chrome, text: str) -> None:
+    """Pastes text into the terminal, then waits as keys does."""
+    driver.execute_script(PASTE, text)
+    wait_for_input(driver)
+
+
+def screen(driver: webdriver.Chrome) -> str:
+    """The terminal's text, each row that does not wrap ending in a line feed."""
+    return driver.execute_async_script(SCREEN)
+
+
+def drawing(driver: webdriver.Chrome) -> list:
+    """The drawn list, as [name, length, just inserted] for each node."""
+    return driver.execute_script(DRAWING)
+
+
+def echoed(out: bytes, typed: list) -> str:
+    """The screen of a session whose output was out, where each entry of typed, a list of lines,
+    was typed at a wait: its echo follows the prompt that waited, which follows one prompt for
+    each answer typed before it."""
+    ends = [found.end() for found in re.finditer(b"|".join(map(re.escape, PROMPTS)), out)]
+    text, shown, answered = b"", 0, 0
+    for lines in typed:
+        where = ends[answered]
+        text += out[shown:where] + b"".join(line + b"\n" for line in lines)
+        shown, answered = where, answered + sum(len(line.split()) for line in lines)
+    return (text + out[shown:]).decode()
+
+
+@pytest.mark.parametrize("name", TYPED)
+def test_typed_session(opener, name: str) -> None:
+    """A recorded session typed a line at a time shows its recorded output, each line echoed
+    where it was typed, and ends with its status."""
+    case = SESSIONS / f"{name}.in"
+    out, want = recording(case)
+    lines = case.read_bytes().splitlines()
+    driver = opener()
+    assert driver.find_element(By.ID, "stato").get_attribute("data-stato") is None, "ended before any answer"
+    for line in lines:
+        keys(driver, line.decode() + Keys.ENTER)
+    assert screen(driver) == echoed(out, [[line] for line in lines])
+    assert status(driver) == str(want)
+
+
+def model(names: list, line: str) -> tuple:
+    """The list after an answer line, sorted by bytes with duplicates kept, and the name that it
+    inserted, if any."""
+    choice, _, name = line.partition(" ")
+    if choice == "1":
+        return sorted(names + [name], key=str.encode), name
+    if choice == "2" and name in names:
+        names = names.copy()
+        names.remove(name)
+    return ([] if choice in ("4", "5") else names), None
+
+
+# Each insertion in its place, a duplicate, removals of a name held and of one not held, the list
+# cleared, filled again and ended.
+STEPS = ["1 mario", "1 anna", "1 luca", "1 zoe", "1 luca", "3", "2 luca", "2 nessuno", "4", "1 piero", "1 alba",
+         "5"]
+
+
+def test_drawing_follows_the_list(opener) -> None:
+    """After each answer the drawing shows the list in order, the node just inserted marked new,
+    and its text alternative names every node; the end leaves it empty, with status 0."""
+    driver, names = opener(), []
+    for line in STEPS:
+        keys(driver, line + Keys.ENTER)
+        names, inserted = model(names, line)
+        drawn = drawing(driver)
+        assert [name for name, _, _ in drawn] == names, f"after {line!r}"
+        assert [name for name, _, new in drawn if new] == ([inserted] if inserted else []), f"after {line!r}"
+        told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
+        assert all(name in told for name in names), f"after {line!r} the text alternative says {told!r}"
+    assert status(driver) == "0"
+    assert drawing(driver) == []
+
+
+def test_pasted_session(opener) -> None:
+    """A recorded session pasted at once shows its recorded output after the echo of all its lines."""
+    case = SESSIONS / "answers_on_one_line.in"
+    out, want = recording(case)
+    driver = opener()
+    paste(driver, case.read_text())
+    assert screen(driver) == echoed(out, [case.read_bytes().splitlines()])
+    assert status(driver) == str(want)
+
+
+def test_pasted_long_name(opener) -> None:
+    """A pasted name of 1 MiB is drawn shortened with its whole length, and listed whole."""
+    size = 1 << 20
+    driver = opener()
+    paste(driver, "1\n" + "n" * size + "\n3\n")
+    assert [(name, length) for name, length, _ in drawing(driver)] == [("n" * 48 + "…", size)]
+    listed = ("n" * 1000 + "\n" + FOOTER.decode() + MENU.decode())
+    assert screen(driver).endswith(listed)
+    keys(driver, "5" + Keys.ENTER)
+    assert status(driver) == "0"
+
+
+def test_end_of_input(opener) -> None:
+    """Ctrl-D on an empty line ends the input, and the program ends as at any end of its input."""
+    driver = opener()
+    keys(driver, "1 Anna" + Keys.ENTER)
+    control(driver, "d")
+    assert screen(driver).endswith((MENU + REMOVED + b"Anna\n" + EMPTY).decode())
+    assert status(driver) == "0"
+
+
+def test_interrupt_and_restart(opener) -> None:
+    """Ctrl-C while the program waits ends it with status 130, echoed as ^C; the restart clears
+    the terminal and the drawing, shows a new menu, and a new session runs."""
+    driver = opener()
+    keys(driver, "1 Anna" + Keys.ENTER)
+    control(driver, "c")
+    assert status(driver) == "130"
+    assert screen(driver).rstrip("\r\n").endswith(CHOOSE.decode() + "^C")
+    driver.find_element(By.ID, "riavvia").click()
+    wait_for_input(driver)
+    assert driver.find_element(By.ID, "stato").get_attribute("data-stato") is None
+    assert drawing(driver) == []
+    assert screen(driver) == MENU.decode()
+    keys(driver, "1 Zoe" + Keys.ENTER)
+    assert drawing(driver) == [["Zoe", 3, True]]
+    keys(driver, "5" + Keys.ENTER)
+    assert status(driver) == "0"
+
+
+def test_line_editing_and_byte_order(opener) -> None:
+    """Backspace takes back the last character, a whole one beyond ASCII, and a name beyond ASCII
+    sorts after every ASCII letter, by its bytes."""
+    driver = opener()
+    for typed in (["1", Keys.ENTER, "zoex", Keys.BACKSPACE, Keys.ENTER], ["1 Aé", Keys.BACKSPACE, Keys.ENTER],
+                  ["1 é", Keys.ENTER], ["1 z", Keys.ENTER]):
+        keys(driver, *typed)
+    assert [(name, length) for name, length, _ in drawing(driver)] == [("A", 1), ("z", 1), ("zoe", 3), ("é", 2)]
+    # The letter taken back leaves the blank that erased it.
+    assert INSERT.decode() + "zoe" in [row.rstrip() for row in screen(driver).split("\n")]
+
+
+# The page's own words in each language: the empty list's text alternative, as its <html lang>.
+LANGUAGES = {"it": "Lista vuota", "en": "Empty list"}
+
+
+@pytest.mark.parametrize("language", LANGUAGES)
+def test_language(opener, language: str) -> None:
+    """The page speaks its user's language, Italian or English, in its words and its lang
+    attribute; the program's own texts stay Italian."""
+    driver = opener(language)
+    assert driver.find_element(By.TAG_NAME, "html").get_attribute("lang") == language
+    told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
+    assert LANGUAGES[language] in told
+    other = driver.find_element(By.ID, "stato").text, driver.title, driver.find_element(By.ID, "riavvia").text
+    assert all(other), f"empty words: {other}"
+    assert screen(driver) == MENU.decode()
