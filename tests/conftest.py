@@ -38,6 +38,10 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                     help="the program is built for another system and runs under an emulator")
     group.addoption("--wine", action="store_true",
                     help="the emulator is Wine, which stands between the program and the system's descriptors")
+    group.addoption("--web", action="store_true",
+                    help="the program is built to WebAssembly and runs under Node, its memory growing to a ceiling")
+    group.addoption("--memory-ceiling", type=int, metavar="BYTES",
+                    help="the most memory that the program may grow to, in a build that has such a ceiling")
     group.addoption("--bits", type=int, default=64, choices=[32, 64],
                     help="how wide the program's addresses are (default: 64)")
     group.addoption("--build-folder", metavar="FOLDER",
@@ -62,7 +66,7 @@ def pytest_configure(config: pytest.Config) -> None:
 
 def build_kinds(options) -> set:
     """The kinds of build that the program under test is, as a skip's reason names them."""
-    kinds = {fact for fact in ("cross", "wine", "sanitized") if getattr(options, fact)}
+    kinds = {fact for fact in ("cross", "wine", "sanitized", "web") if getattr(options, fact)}
     kinds.add("windows" if options.crlf else "posix")
     kinds.add(f"{options.bits}-bit")
     return kinds
@@ -75,7 +79,7 @@ def nomi(request: pytest.FixtureRequest) -> Program:
     command = options.program or [str(ROOT / "build" / "default" / "nomi")]
     environment = under_locale(Path(options.locale)) if options.locale else None
     return Program(command, crlf=options.crlf, sanitized=options.sanitized, cross=options.cross, wine=options.wine,
-                   bits=options.bits, environment=environment)
+                   web=options.web, bits=options.bits, environment=environment, ceiling=options.memory_ceiling)
 
 
 def under_locale(folder: Path) -> dict:

@@ -148,14 +148,17 @@ class Program:
     """The program under test: its command, and the facts of its build that the tests depend on."""
 
     def __init__(self, command: list, crlf: bool = False, sanitized: bool = False, cross: bool = False,
-                 wine: bool = False, bits: int = 64, environment: Optional[dict] = None):
+                 wine: bool = False, web: bool = False, bits: int = 64, environment: Optional[dict] = None,
+                 ceiling: Optional[int] = None):
         self.command = command      # the words that start it, an emulator's first
         self.environment = environment  # variables set for it over this process's environment, read at each start
         self.crlf = crlf            # its text streams turn each line feed into CR LF, both ways
         self.sanitized = sanitized  # built with AddressSanitizer and UndefinedBehaviorSanitizer
         self.cross = cross          # built for another system and run under an emulator
         self.wine = wine            # the emulator is Wine, which stands between it and its descriptors
+        self.web = web              # built to WebAssembly and run under Node
         self.bits = bits            # how wide its addresses are
+        self.ceiling = ceiling      # the most memory that it may grow to, where it has such a ceiling
 
     def lines(self, text: bytes) -> bytes:
         """Text with its line ends as this build reads and writes them."""

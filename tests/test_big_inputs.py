@@ -6,7 +6,7 @@ import pytest
 
 from harness import EMPTY, FOOTER, HEADER, INSERT, MENU, REMOVE, REMOVED, Program, Repeat, Stream, check
 
-pytestmark = pytest.mark.not_in("cross", "sanitized", reason="these cases measure the optimised native program")
+pytestmark = pytest.mark.not_in("cross", "sanitized", "web", reason="these cases measure the optimised native program")
 
 
 class Case(NamedTuple):

@@ -25,6 +25,8 @@ from harness import (CLOSED, DIRECTORY, EMPTY, FILE, FOOTER, FULL, HEADER, INSER
 BETWEEN = "Wine stands between the program and its descriptors"
 LISTED = HEADER + b"Alfa\nBeta\n" + FOOTER
 MEMORY_LIMIT = 64 << 20
+# Under Node the system's limits hold Node as a whole, which the program cannot tell from itself.
+UNDER_NODE = "a limit on the address space or the data holds Node, whose V8 reserves far more than the limit"
 
 
 class Case(NamedTuple):
@@ -81,6 +83,11 @@ def test_fault(nomi: Program, case: Case) -> None:
         pytest.skip(f"{nomi.bits}-bit build: a case for a {case.bits}-bit program")
     if case.memory and nomi.sanitized:
         pytest.skip("sanitized build: AddressSanitizer reserves far more address space than the limit")
+    if case.memory and nomi.web:
+        pytest.skip(f"web build: {UNDER_NODE}")
+    if CLOSED in (case.stdin, case.stdout) and nomi.web:
+        pytest.skip("web build: Node opens /dev/null on a standard descriptor that it finds closed, before the "
+                    "program starts")
     limits = {case.limit: case.memory} if case.memory else None
     if limits and nomi.cross and nomi.run(b"5", limits=limits).returncode != 0:
         pytest.skip("cross build: the emulator does not start within the limit")
@@ -90,11 +97,21 @@ def test_fault(nomi: Program, case: Case) -> None:
         assert result.offset == len(case.stdin.data), "the dialogue stopped before the end of its input"
 
 
+def test_name_beyond_the_memory_ceiling(nomi: Program) -> None:
+    """A name larger than the most memory that the program may grow to ends it with the memory
+    line and status 1, its output up to the name's prompt exact."""
+    if not nomi.ceiling:
+        pytest.skip(f"{'windows' if nomi.crlf else 'posix'} build: the program's memory has no ceiling of its own")
+    result = nomi.run(Stream(huge_name(nomi.ceiling + (1 << 20), b"1 Alfa 1 Beta 3 1 ")), timeout=600)
+    check(result, MENU + INSERT + MENU + INSERT + MENU + LISTED + MENU + INSERT, 1, NO_MEMORY)
+
+
 def test_output_to_a_pipe_nobody_reads(nomi: Program) -> None:
-    """A POSIX system stops the program with SIGPIPE; on Windows, which has no such signal, the
-    write fails as any other, and the program says so and ends with status 1."""
+    """A POSIX system stops the program with SIGPIPE; on Windows, which has no such signal, and
+    under Node, which ignores it, the write fails as any other, and the program says so and ends
+    with status 1."""
     result = nomi.run(NULL, stdout=UNREAD)
-    if nomi.crlf:
+    if nomi.crlf or nomi.web:
         check(result, None, 1, nomi.lines(LOST_OUTPUT))
     else:
         check(result, None, -signal.SIGPIPE)
@@ -106,7 +123,9 @@ def test_output_to_a_pipe_nobody_reads(nomi: Program) -> None:
 # status, standard error)
 FILE_LIMIT = 4096
 SIGNALLED_WRITES = {
-    "file past its size limit": (FILE, {resource.RLIMIT_FSIZE: FILE_LIMIT}, [], -signal.SIGXFSZ, b""),
+    "file past its size limit": pytest.param(
+        FILE, {resource.RLIMIT_FSIZE: FILE_LIMIT}, [], -signal.SIGXFSZ, b"",
+        marks=pytest.mark.not_in("web", reason="Node ignores SIGXFSZ, as the case after this one does")),
     "file past its size limit, SIGXFSZ ignored": (
         FILE, {resource.RLIMIT_FSIZE: FILE_LIMIT}, [signal.SIGXFSZ], 1, LOST_OUTPUT),
     "pipe nobody reads, SIGPIPE ignored": (UNREAD, None, [signal.SIGPIPE], 1, LOST_OUTPUT),
@@ -156,6 +175,8 @@ MOST_WAIT_CALLS = 50
 
 
 @pytest.mark.not_in("wine", reason=BETWEEN)
+@pytest.mark.not_in("web", reason="Node has no call that waits for a descriptor or makes it blocking, and "
+                                  "Emscripten's poll throws on Node's descriptors")
 @pytest.mark.parametrize("stdin, hold, out", NON_BLOCKING.values(), ids=NON_BLOCKING.keys())
 def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes, tmp_path: Path,
                                   monkeypatch: pytest.MonkeyPatch) -> None:
@@ -237,6 +258,7 @@ def lowest(nomi: Program, kind: int, enough, what: str) -> int:
 
 
 @pytest.mark.not_in("cross", reason="the emulator takes memory of its own under the limits")
+@pytest.mark.not_in("web", reason=UNDER_NODE)
 @pytest.mark.parametrize("kind", [resource.RLIMIT_AS, resource.RLIMIT_DATA], ids=["address space", "data"])
 def test_every_memory_limit_ends_soundly(nomi: Program, kind: int) -> None:
     """Limits in steps of 8 KiB, from below the lowest at which the program starts up to above
@@ -268,6 +290,8 @@ HOLES = {"at the start": 0, "across 2 GiB": (1 << 31) - 4, "across 4 GiB": (1 <<
 
 
 @pytest.mark.not_in("wine", reason=BETWEEN)
+@pytest.mark.not_in("web", reason="Node has no call that moves a descriptor's offset, so the bytes read ahead "
+                                  "are not given back")
 @pytest.mark.parametrize("hole", HOLES.values(), ids=HOLES.keys())
 @pytest.mark.parametrize("feed, rest", LEFT_OVER.values(), ids=LEFT_OVER.keys())
 def test_input_left_after_the_last_byte_used(nomi: Program, feed: bytes, rest: bytes, hole: int) -> None:

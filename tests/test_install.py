@@ -23,7 +23,7 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 INSTALL_SECTION = (ROOT / "README.md").read_text().split("\n## Install\n", 1)[1].split("\n## ", 1)[0]
 
-pytestmark = pytest.mark.not_in("cross", reason="the README installs a program built for this system")
+pytestmark = pytest.mark.not_in("cross", "web", reason="the README installs a program built for this system")
 
 # What the README says an install into ~/.local puts in place.
 INSTALLED = {".local/bin/nomi", ".local/share/man/man1/nomi.1.gz", ".local/share/man/it/man1/nomi.1.gz",

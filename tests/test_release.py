@@ -22,8 +22,8 @@ from harness import VERSION
 
 ROOT = Path(__file__).resolve().parent.parent
 
-pytestmark = pytest.mark.not_in("cross", reason="the release's files are the same in every build; the native one "
-                                                "checks them")
+pytestmark = pytest.mark.not_in("cross", "web", reason="the release's files are the same in every build; the native "
+                                                       "one checks them")
 
 
 def releases(text: str, heading: str, end: str) -> list:

@@ -26,7 +26,7 @@ def memcheck(request: pytest.FixtureRequest) -> list:
     """The words that run the program under valgrind's memcheck, when asked for."""
     if not request.config.option.memcheck:
         return []
-    for kind in ("sanitized", "cross"):
+    for kind in ("sanitized", "cross", "web"):
         if getattr(request.config.option, kind):
             pytest.skip(f"{kind} build: valgrind checks a native program without the sanitizers")
     return [shutil.which("valgrind") or "valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
@@ -89,6 +89,8 @@ def test_one_write_per_line_and_prompt(nomi: Program, case: Path, tmp_path: Path
 
 
 @pytest.mark.not_in("wine", reason="strace follows Linux programs")
+@pytest.mark.not_in("web", reason="Emscripten's write takes one run of bytes, so a line longer than the 4096 bytes "
+                                  "that the pieces are gathered in goes out in a write for each piece")
 @pytest.mark.parametrize("size", [1 << 20, 256 << 20], ids=["1 MiB", "256 MiB"])
 def test_one_write_for_a_line_of_any_length(nomi: Program, size: int, tmp_path: Path) -> None:
     """A line far longer than any buffer goes out in one write too: a name listed, then reported
