@@ -10,7 +10,7 @@
 # ends with status 1, rather than abort. C++ exceptions are off in Emscripten
 # unless asked for; with them off, a failed allocation would abort. Debug
 # information, which no browser or Node reads, is left out of the files.
-set(NOMI_WEB_MEMORY 256MB CACHE STRING "The most memory that the web builds of the program may grow to")
+set(NOMI_WEB_MEMORY 268435456 CACHE STRING "The most memory, in bytes, that the web builds of the program may grow to")
 set(web_options -fexceptions -g0 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
                 -sMAXIMUM_MEMORY=${NOMI_WEB_MEMORY} -sABORTING_MALLOC=0)
 
