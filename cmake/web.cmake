@@ -29,3 +29,6 @@ target_compile_definitions(nomi-pagina PRIVATE NOMI_PAGINA)
 target_link_libraries(nomi-pagina PRIVATE lista console)
 target_link_options(nomi-pagina PRIVATE ${web_options} -sENVIRONMENT=web -sASYNCIFY=1 -sMODULARIZE=1
                     -sEXPORT_NAME=CreaNomi)
+
+# The web page around the program, built with npm and esbuild.
+include(${CMAKE_CURRENT_LIST_DIR}/pagina.cmake)

@@ -7,6 +7,10 @@
 #include "console.h"
 #include "lista.h"
 
+#ifdef NOMI_PAGINA
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // The choice that ends the program.
@@ -58,10 +62,22 @@ int Concludi(bool memoriaBastata) {
     return stato;
 }
 
+// Ends the program at once with status stato. In the web page, once the
+// program has waited for the user, Emscripten keeps its runtime alive, and
+// neither exit nor main's return would end it: it is made to end, which runs
+// the exit handlers and tells the page the status.
+[[noreturn]] void Esci(int stato) {
+#ifdef NOMI_PAGINA
+    emscripten_force_exit(stato);
+#else
+    std::exit(stato);
+#endif
+}
+
 // Ends the program where memory has run out, from inside the allocation that
 // failed. Throwing std::bad_alloc instead would need memory of its own, which
 // a C++ library may be unable to find just then.
-[[noreturn]] void MemoriaEsaurita() { std::exit(Concludi(false)); }
+[[noreturn]] void MemoriaEsaurita() { Esci(Concludi(false)); }
 
 }  // namespace
 
@@ -84,5 +100,9 @@ int main() {
         }
     } while (scelta != sceltaFine);
     SvuotaLista();
-    return Concludi(true);
+    const int stato = Concludi(true);
+#ifdef NOMI_PAGINA
+    Esci(stato);
+#endif
+    return stato;
 }

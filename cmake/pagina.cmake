@@ -1,0 +1,73 @@
+# The web page around nomi-pagina.js, made in build/web/pagina/: the page's
+# modules from web/src/ bundled by esbuild into one classic script, since a
+# browser refuses module scripts to a page opened from the disk; the page, its
+# style and xterm.js's, and the program. Nothing in it comes from another
+# site, so the folder works from the disk or from any static host; it is
+# zipped as well, as nomi-pagina.zip with the folder nomi-pagina/ inside.
+#
+# xterm.js and esbuild come from the npm registry, at the versions that
+# web/package-lock.json pins, installed in build/web/npm/ and again only when
+# that file changes. Their install scripts are left unrun: esbuild's would
+# only put its binary in the place of its launcher, a Node script, which
+# finds the binary anyway.
+find_program(NOMI_NODE node)
+find_program(NOMI_NPM npm)
+if(NOT NOMI_NODE OR NOT NOMI_NPM)
+  message(FATAL_ERROR "The web page is built with Node.js and npm, which were not found: "
+                      "install Debian's packages nodejs and npm, or name them with -DNOMI_NODE=... -DNOMI_NPM=...")
+endif()
+
+set(web_source ${PROJECT_SOURCE_DIR}/web)
+set(npm_folder ${CMAKE_CURRENT_BINARY_DIR}/npm)
+set(page_folder ${CMAKE_CURRENT_BINARY_DIR}/pagina)
+set(npm_stamp ${npm_folder}/installed.stamp)
+
+add_custom_command(
+  OUTPUT ${npm_stamp}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${npm_folder}
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/package.json ${web_source}/package-lock.json ${npm_folder}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${npm_folder} ${NOMI_NPM} ci --no-audit --no-fund --ignore-scripts
+  COMMAND ${CMAKE_COMMAND} -E touch ${npm_stamp}
+  DEPENDS ${web_source}/package.json ${web_source}/package-lock.json
+  COMMENT "Installing xterm.js and esbuild from npm, as web/package-lock.json pins them"
+  VERBATIM)
+
+# esbuild finds the packages where npm put them, by NODE_PATH. The browsers of the last three years at least, which have every feature
+# that the page uses (ResizeObserver, TextDecoder, ES2020): esbuild writes the
+# script for them, and stops on anything it cannot write for them.
+set(NOMI_PAGE_BROWSERS chrome100,edge100,firefox100,safari15.4
+    CACHE STRING "The oldest browsers that the web page's script is written for, as esbuild's --target names them")
+file(GLOB page_modules CONFIGURE_DEPENDS ${web_source}/src/*.js)
+add_custom_command(
+  OUTPUT ${page_folder}/pagina.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${npm_folder}/node_modules ${NOMI_NODE}
+          ${npm_folder}/node_modules/esbuild/bin/esbuild ${web_source}/src/principale.js --bundle --format=iife
+          --target=${NOMI_PAGE_BROWSERS} --minify --log-level=warning --outfile=${page_folder}/pagina.js
+  DEPENDS ${npm_stamp} ${page_modules}
+  COMMENT "Bundling the web page's modules into pagina.js"
+  VERBATIM)
+
+set(page_files index.html pagina.css xterm.css nomi-pagina.js)
+list(TRANSFORM page_files PREPEND ${page_folder}/ OUTPUT_VARIABLE page_outputs)
+add_custom_command(
+  OUTPUT ${page_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${page_folder}
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/index.html ${web_source}/pagina.css
+          ${npm_folder}/node_modules/@xterm/xterm/css/xterm.css $<TARGET_FILE:nomi-pagina> ${page_folder}
+  DEPENDS ${npm_stamp} ${web_source}/index.html ${web_source}/pagina.css nomi-pagina
+  COMMENT "Putting the web page together in pagina/"
+  VERBATIM)
+
+# The ZIP is made from a copy of the folder under the name that it has inside.
+set(zip_folder ${CMAKE_CURRENT_BINARY_DIR}/zip)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_folder}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${page_folder} ${zip_folder}/nomi-pagina
+  COMMAND ${CMAKE_COMMAND} -E chdir ${zip_folder}
+          ${CMAKE_COMMAND} -E tar cf ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip --format=zip nomi-pagina
+  DEPENDS ${page_folder}/pagina.js ${page_outputs}
+  COMMENT "Zipping the web page into nomi-pagina.zip"
+  VERBATIM)
+
+add_custom_target(pagina ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip)

@@ -1,0 +1,169 @@
+// The terminal in canonical mode, over xterm.js: what is typed or pasted is
+// echoed and gathered into a line, which the program gets once Enter ends
+// it, one line per read, as a terminal in cooked mode hands them over.
+import { Terminal } from '@xterm/xterm';
+import { FitAddon } from '@xterm/addon-fit';
+
+const codifica = new TextEncoder();
+
+// What the keys that move or edit elsewhere than at the line's end send:
+// escape sequences, which a line in canonical mode takes no part of.
+const sequenzaDiEscape = /\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?/gsu;
+
+// The colours of the terminal: each pair is listed with its contrast in pagina.css.
+const tema = {
+  background: '#16181d',
+  foreground: '#e8e6e3',
+  cursor: '#ffd166',
+  cursorAccent: '#16181d',
+  selectionBackground: '#41506b',
+  red: '#ff9a8f',
+  brightRed: '#ff9a8f',
+};
+
+// Standard error stands out in red; the reset puts the colours back after it.
+const coloreErrore = '\x1b[31m';
+const coloreNormale = '\x1b[0m';
+
+// Makes the terminal inside contenitore; interrompi is called on Ctrl-C.
+export function creaTerminale(contenitore, interrompi) {
+  const terminale = new Terminal({
+    convertEol: true,
+    cursorBlink: true,
+    fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+    fontSize: 15,
+    scrollback: 5000,
+    theme: tema,
+  });
+  const adatta = new FitAddon();
+  terminale.loadAddon(adatta);
+  terminale.open(contenitore);
+  new ResizeObserver(() => adatta.fit()).observe(contenitore);
+  // Tab moves the focus on, out of the terminal, as everywhere else on the page.
+  terminale.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
+
+  let riga = '';
+  const pronte = [];
+  let attesa = null;
+  let attivo = true;
+
+  // Hands the program waiting for input the first of the ready parts, as much of it as it asked for.
+  function consegna() {
+    if (attesa === null || pronte.length === 0) return;
+    const parte = pronte[0];
+    const data = parte.subarray(0, attesa.quanti);
+    if (data.length === parte.length) pronte.shift();
+    else pronte[0] = parte.subarray(data.length);
+    const { risolvi } = attesa;
+    attesa = null;
+    risolvi(data);
+  }
+
+  // Makes the line typed so far, and then fine, a part ready for the program.
+  function concludiRiga(fine) {
+    pronte.push(codifica.encode(riga + fine));
+    riga = '';
+  }
+
+  // Takes the last character, a whole one however many bytes it has, off the line.
+  function cancella() {
+    if (riga === '') return '';
+    const caratteri = Array.from(riga);
+    caratteri.pop();
+    riga = caratteri.join('');
+    return '\b \b';
+  }
+
+  // Forgets the input and the program's pending read, and takes no more.
+  function ferma() {
+    attivo = false;
+    attesa = null;
+    pronte.length = 0;
+    riga = '';
+  }
+
+  // Ends the program at once, as Ctrl-C does in a terminal.
+  function interruzione() {
+    terminale.write('^C\r\n');
+    ferma();
+    interrompi();
+  }
+
+  // Acts on one typed or pasted character, and returns what it echoes.
+  function carattere(c) {
+    if (c === '\r' || c === '\n') {
+      concludiRiga('\n');
+      return '\r\n';
+    }
+    if (c === '\x7f' || c === '\b') return cancella();
+    if (c === '\x04') {
+      // At the start of a line it ends the input: the program reads nothing.
+      concludiRiga('');
+      return '';
+    }
+    // Other control characters have no part in a line.
+    if ((c < ' ' && c !== '\t') || (c >= '\x7f' && c <= '\x9f')) return '';
+    riga += c;
+    return c;
+  }
+
+  // Takes what the keyboard or a paste sends: the echo goes out in one write.
+  function ricevi(dati) {
+    if (!attivo) return;
+    let eco = '';
+    for (const c of dati.replace(sequenzaDiEscape, '')) {
+      if (c === '\x03') {
+        terminale.write(eco);
+        interruzione();
+        return;
+      }
+      eco += carattere(c);
+    }
+    terminale.write(eco);
+    consegna();
+  }
+  terminale.onData(ricevi);
+
+  return {
+    terminale,
+
+    // Waits for the next part of the input, of at most quanti bytes: empty at its end.
+    leggi(quanti) {
+      return new Promise((risolvi) => {
+        attesa = { quanti, risolvi };
+        consegna();
+      });
+    },
+
+    // Shows the program's bytes, written on canale 1 (standard output) or 2 (standard error).
+    scrivi(canale, bytes) {
+      if (canale === 2) terminale.write(coloreErrore);
+      terminale.write(bytes);
+      if (canale === 2) terminale.write(coloreNormale);
+    },
+
+    // Tells whether what the program reads next has been typed already.
+    haPronte() {
+      return pronte.length > 0;
+    },
+
+    // Tells whether the program waits for input that has not been typed yet.
+    inAttesa() {
+      return attesa !== null && pronte.length === 0;
+    },
+
+    // Takes no more input: the program has ended, and what was typed for it goes.
+    ferma,
+
+    // Clears the screen and the input for a new run.
+    azzera() {
+      terminale.reset();
+      attivo = true;
+    },
+
+    // Puts the keyboard's focus in the terminal.
+    focus() {
+      terminale.focus();
+    },
+  };
+}
