@@ -32,6 +32,7 @@ from selenium.webdriver.chrome.service import Service
 WEB = ROOT / "build" / "web"
 NODE = ["node", str(WEB / "nomi.js")]
 PAGE = WEB / "pagina"
+PAGE_FILES = {"index.html", "pagina.js", "pagina.css", "xterm.css", "nomi-pagina.js"}  # all that the page loads
 # The workloads of bench.py that are timed here, each named for the file its input is written to.
 WORKLOADS = (("20,000 random names, inserted then printed", "random", bench.random_names(20_000)),
              ("one name of 64 MiB, inserted, printed, then removed at the end", "huge-64", bench.one_name(64 * MiB)),
@@ -103,6 +104,9 @@ def transfer_size() -> None:
     """Prints the size of each file of the page's folder, raw and gzipped, and the total."""
     print(f"the page's files ({PAGE.relative_to(ROOT)}), bytes raw and gzipped (gzip -9)")
     files = sorted(path for path in PAGE.iterdir() if path.is_file())
+    missing = PAGE_FILES - {path.name for path in files}
+    if missing:
+        sys.exit(f"    the page lacks {', '.join(sorted(missing))}")
     sizes = [(path.stat().st_size, gzipped_size(path)) for path in files]
     for path, (raw, packed) in zip(files, sizes):
         print(f"    {path.name}: {raw:,} raw, {packed:,} gzipped")
@@ -123,6 +127,7 @@ def first_prompt(loads: int) -> None:
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": POLLER})
             moments, steps = [], []
             for _ in range(loads):
+                # Away and back, so that each load is a new document read from the disk.
                 driver.get("about:blank")
                 driver.get((PAGE / "index.html").as_uri())
                 moment, step = driver.execute_async_script("window.nomiPrimoPrompt.then(arguments[0]);")
