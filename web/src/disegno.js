@@ -65,11 +65,14 @@ export function creaDisegno(radice, alternativa) {
     setTimeout(() => vecchia.remove(), durataUscita);
   }
 
-  // Puts each box in list order, leaving those that leave where they stand.
+  // Puts each box in list order, leaving those that leave where they stand:
+  // a new box goes straight after the one before it in the list.
   function ordina(inOrdine) {
     let dopo = testa.nextSibling;
     for (const fatta of [...inOrdine, seguito, nullo]) {
-      while (dopo !== null && dopo.classList.contains('uscente')) dopo = dopo.nextSibling;
+      if (fatta.parentNode === radice) {
+        while (dopo !== null && dopo !== fatta && dopo.classList.contains('uscente')) dopo = dopo.nextSibling;
+      }
       if (fatta !== dopo) radice.insertBefore(fatta, dopo);
       else dopo = dopo.nextSibling;
     }

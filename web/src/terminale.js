@@ -82,10 +82,9 @@ export function creaTerminale(contenitore, interrompi) {
     riga = '';
   }
 
-  // Ends the program at once, as Ctrl-C does in a terminal.
+  // Ends the program at once, as Ctrl-C does in a terminal: the page stops the input.
   function interruzione() {
     terminale.write('^C\r\n');
-    ferma();
     interrompi();
   }
 
