@@ -31,10 +31,6 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 from harness import PROMPTS, blocks, huge_name  # noqa: E402  (the tests' texts and inputs)
 
-import matplotlib  # noqa: E402  (Debian's python3-matplotlib)
-matplotlib.use("Agg")
-from matplotlib import pyplot  # noqa: E402
-
 WORK = ROOT / "build" / "bench"  # the GNU build, and every input written
 CHARTS = ROOT / "docs" / "performance"  # the charts, which docs/performance.md shows
 KiB, MiB = 1 << 10, 1 << 20
@@ -142,8 +138,9 @@ def spread(values, digits: int) -> str:
 
 
 def timed(runs: int, jobs) -> list:
-    """The Times of each job, a program and its input, over several runs with output discarded;
-    the jobs take turns, so that a busy spell of a shared machine falls on all of them alike.
+    """The Times of each job, a program (or a command, the list of its words) and its input, over
+    several runs with output discarded; the jobs take turns, so that a busy spell of a shared
+    machine falls on all of them alike.
 
     GNU time forks the program from its own small process: a child forked
     from this script would count the script's memory in its peak."""
@@ -151,9 +148,10 @@ def timed(runs: int, jobs) -> list:
     walls, cpus, peaks = ([[] for _ in jobs] for _ in range(3))
     for _ in range(runs):
         for i, (program, feed) in enumerate(jobs):
+            command = [str(word) for word in (program if isinstance(program, list) else [program])]
             with feed.open("rb") as stdin:
                 start = time.perf_counter()
-                subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", str(report), str(program)],
+                subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", str(report), *command],
                                stdin=stdin, stdout=subprocess.DEVNULL, check=True)
                 walls[i].append(time.perf_counter() - start)
             peak, user, system = report.read_text().split()[-3:]
@@ -395,6 +393,10 @@ def draw(counted: Dict[str, list], prefixes: Dict[int, Times], peaks: Dict[int, 
     """Draws the growth of time with the number of names and with a shared prefix, and of peak
     memory with a name's length, as SVG files that come out byte for byte the same from the same
     figures."""
+    # Imported here, so that bench/web.py can take this module's helpers without matplotlib.
+    import matplotlib  # Debian's python3-matplotlib
+    matplotlib.use("Agg")
+    from matplotlib import pyplot
     pyplot.rcParams.update({"svg.hashsalt": "nomi", "svg.fonttype": "none", "font.size": 10})
     CHARTS.mkdir(parents=True, exist_ok=True)
 
