@@ -32,7 +32,9 @@ add_custom_command(
   COMMENT "Installing xterm.js and esbuild from npm, as web/package-lock.json pins them"
   VERBATIM)
 
-# esbuild finds the packages where npm put them, by NODE_PATH. The browsers of the last three years at least, which have every feature
+# esbuild finds the packages where npm put them, by NODE_PATH.
+#
+# The browsers of the last three years at least, which have every feature
 # that the page uses (ResizeObserver, TextDecoder, ES2020): esbuild writes the
 # script for them, and stops on anything it cannot write for them.
 set(NOMI_PAGE_BROWSERS chrome100,edge100,firefox100,safari15.4

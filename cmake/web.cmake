@@ -16,7 +16,8 @@ set(web_options -fexceptions -g0 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY
 
 # Node's own descriptors, byte for byte: Emscripten's default standard input
 # decodes what it reads as UTF-8.
-target_link_options(nomi PRIVATE ${web_options} -sENVIRONMENT=node -sNODERAWFS=1)
+set(node_options -sENVIRONMENT=node -sNODERAWFS=1)
+target_link_options(nomi PRIVATE ${web_options} ${node_options})
 
 # The page's twin waits for the user's typing without holding the page up:
 # Asyncify lets the program's read await a promise and resume where it

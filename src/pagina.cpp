@@ -5,9 +5,9 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 
 #include "lista.h"
 #include "piattaforma.h"
@@ -40,13 +40,22 @@ EM_JS(void, ListaPagina, (std::size_t totale), {
 // operation, which empties it.
 const int allaFine = std::atexit(MostraLista);
 
+// How many of the name's first bytes are drawn: at most byteMostrati, and
+// never part of a character only, so that a name cut short ends in a whole one.
+std::size_t Mostrati(const std::string& nome) {
+    if (nome.size() <= byteMostrati) return nome.size();
+    std::size_t misura = byteMostrati;
+    // A byte 10xxxxxx goes on with the character that the bytes before it began.
+    while (misura > 0 && (static_cast<unsigned char>(nome[misura]) & 0xC0U) == 0x80U) --misura;
+    return misura;
+}
+
 }  // namespace
 
 void MostraLista() {
     std::size_t totale = 0;
     for (const Nodo* nodo = testa; nodo != nullptr; nodo = nodo->succ, ++totale) {
-        if (totale < nodiMostrati)
-            NodoPagina(nodo, nodo->nome.data(), std::min(nodo->nome.size(), byteMostrati), nodo->nome.size());
+        if (totale < nodiMostrati) NodoPagina(nodo, nodo->nome.data(), Mostrati(nodo->nome), nodo->nome.size());
     }
     ListaPagina(totale);
 }

@@ -89,6 +89,7 @@ std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
     return AttendiPagina(dove, quanti);
 }
 
+// The page's terminal takes each run of bytes whole.
 std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
     return InUnaVolta(pezzi, quanti, [canale](const char* dove, std::size_t misura) {
         ScriviPagina(Descrittore(canale), dove, misura);

@@ -19,9 +19,8 @@ ALL_SKIPPED = 77
 # new each time, at will.
 settings.register_profile("ci", derandomize=True, max_examples=1500, deadline=None, database=None,
                           suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
-# Under Node, whose every start costs a good part of a second, a fixed 600.
-settings.register_profile("web", derandomize=True, max_examples=300, deadline=None, database=None,
-                          suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
+# Under Node, whose every start costs a good part of a second, a fixed 600 sessions.
+settings.register_profile("web", settings.get_profile("ci"), max_examples=300)
 settings.register_profile("long", max_examples=100_000, deadline=None, database=None, print_blob=True,
                           suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
 settings.load_profile("ci")
