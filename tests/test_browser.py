@@ -320,7 +320,8 @@ def test_pasted_long_name(opener, name: str, drawn: str) -> None:
 
 
 # Anna typed whole, and typed with Ctrl-D mid-line, which hands "1 An" over without its line end.
-@pytest.mark.parametrize("parts", [["1 Anna" + Keys.ENTER], ["1 An", "na" + Keys.ENTER]])
+@pytest.mark.parametrize("parts", [["1 Anna" + Keys.ENTER], ["1 An", "na" + Keys.ENTER]],
+                         ids=["whole", "Ctrl-D mid-line"])
 def test_end_of_input(opener, parts: list) -> None:
     """Ctrl-D after some text hands it over, and the program reads on; Ctrl-D on an empty line ends
     the input, and the program ends as at any end of its input."""
