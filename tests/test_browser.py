@@ -312,7 +312,7 @@ def test_pasted_long_name(opener, name: str, drawn: str) -> None:
     listed whole."""
     driver = opener()
     paste(driver, "1\n" + name + "\n3\n")
-    assert [(name, length) for name, length, _ in drawing(driver)] == [(drawn, len(name.encode()))]
+    assert [(shown, length) for shown, length, _ in drawing(driver)] == [(drawn, len(name.encode()))]
     listed = (name[-1000:] + "\n" + FOOTER.decode() + MENU.decode())
     assert screen(driver).endswith(listed)
     keys(driver, "5" + Keys.ENTER)
