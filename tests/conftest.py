@@ -56,6 +56,10 @@ def pytest_addoption(parser: pytest.Parser) -> None:
                          "(LOCPATH its parent, LC_ALL its name), whose collation and numbers differ from C's")
     group.addoption("--page", metavar="FOLDER",
                     help="the web page's folder, as the web build makes it, which the browser tests open")
+    group.addoption("--chromium", metavar="PATH",
+                    help="the Chromium that the browser tests drive (default: the one chromedriver finds)")
+    group.addoption("--chromedriver", metavar="PATH",
+                    help="the chromedriver that drives it (default: the one on the PATH)")
     group.addoption("--update-golden", action="store_true",
                     help="rewrite each recorded session's NAME.out and NAME.status from the program's output")
 

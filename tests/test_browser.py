@@ -9,6 +9,7 @@ import functools
 import http.server
 import json
 import re
+import shutil
 import tempfile
 import threading
 from pathlib import Path
@@ -99,20 +100,25 @@ def server(folder: Path):
 
 
 @pytest.fixture(scope="module")
-def browsers():
-    """A Chromium per language, started on first use and reused by the cases in that language."""
+def browsers(request: pytest.FixtureRequest):
+    """A Chromium per language, started on first use and reused by the cases in that language; the
+    browser and its driver are those that --chromium and --chromedriver name, else those on the PATH."""
     started = {}
+    driver_program = request.config.option.chromedriver or shutil.which("chromedriver")
+    assert driver_program, "no chromedriver: --chromedriver names it"
 
     def browser(language: str) -> webdriver.Chrome:
         """The Chromium whose user speaks language."""
         if language not in started:
             options = webdriver.ChromeOptions()
+            if request.config.option.chromium:
+                options.binary_location = request.config.option.chromium
             profile = tempfile.TemporaryDirectory()
             for flag in FLAGS + [f"--user-data-dir={profile.name}", f"--lang={language}"]:
                 options.add_argument(flag)
             options.add_experimental_option("prefs", {"intl.accept_languages": language})
             options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-            driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+            driver = webdriver.Chrome(service=Service(driver_program), options=options)
             driver.set_script_timeout(WAIT)
             started[language] = (driver, profile)
         return started[language][0]
@@ -270,42 +276,85 @@ def test_pasted_session(opener) -> None:
     assert status(driver) == str(want)
 
 
-def test_pasted_long_name(opener) -> None:
-    """A pasted name of 1 MiB is drawn shortened with its whole length, and listed whole."""
-    size = 1 << 20
+# Records each node that the drawing marks as leaving, however briefly.
+LEAVING = """
+window.usciti = [];
+new MutationObserver(changes => changes.forEach(change => {
+    if (change.target.classList.contains('uscente')) usciti.push(change.target.dataset.nome);
+})).observe(document.querySelector('#disegno'), {subtree: true, attributeFilter: ['class']});
+"""
+
+
+def test_pasted_many_names(opener) -> None:
+    """The drawing after a paste of many answers holds the first 100 nodes and tells how many more
+    follow; the nodes removed are marked as leaving, then go, and the count goes with them."""
+    names = [f"n{i:03}" for i in range(102)]
     driver = opener()
-    paste(driver, "1\n" + "n" * size + "\n3\n")
-    assert [(name, length) for name, length, _ in drawing(driver)] == [("n" * 48 + "…", size)]
-    listed = ("n" * 1000 + "\n" + FOOTER.decode() + MENU.decode())
+    paste(driver, "".join(f"1 {name}\n" for name in reversed(names)))
+    assert [name for name, _, _ in drawing(driver)] == names[:100]
+    more = driver.find_element(By.ID, "seguito")
+    assert more.is_displayed() and "altri 2 nomi" in more.text, more.text
+    driver.execute_script(LEAVING)
+    paste(driver, "2 n000\n2 n001\n")
+    assert [name for name, _, _ in drawing(driver)] == names[2:]
+    assert not any(more.is_displayed() for more in driver.find_elements(By.ID, "seguito"))
+    assert sorted(set(driver.execute_script("return usciti"))) == ["n000", "n001"]
+    WebDriverWait(driver, WAIT).until(lambda driver: not driver.find_elements(By.CSS_SELECTOR, "#disegno .uscente"))
+
+
+# A name of 1 MiB, and one whose 48th byte starts a character of two, shortened before it.
+LONG_NAMES = [("n" * (1 << 20), "n" * 48 + "…"), ("a" * 47 + "éb", "a" * 47 + "…")]
+
+
+@pytest.mark.parametrize("name, drawn", LONG_NAMES, ids=["1 MiB", "cut before é"])
+def test_pasted_long_name(opener, name: str, drawn: str) -> None:
+    """A pasted long name is drawn shortened at a character's start with its whole length, and
+    listed whole."""
+    driver = opener()
+    paste(driver, "1\n" + name + "\n3\n")
+    assert [(shown, length) for shown, length, _ in drawing(driver)] == [(drawn, len(name.encode()))]
+    listed = (name[-1000:] + "\n" + FOOTER.decode() + MENU.decode())
     assert screen(driver).endswith(listed)
     keys(driver, "5" + Keys.ENTER)
     assert status(driver) == "0"
 
 
-def test_end_of_input(opener) -> None:
-    """Ctrl-D on an empty line ends the input, and the program ends as at any end of its input."""
+# Anna typed whole, and typed with Ctrl-D mid-line, which hands "1 An" over without its line end.
+@pytest.mark.parametrize("parts", [["1 Anna" + Keys.ENTER], ["1 An", "na" + Keys.ENTER]],
+                         ids=["whole", "Ctrl-D mid-line"])
+def test_end_of_input(opener, parts: list) -> None:
+    """Ctrl-D after some text hands it over, and the program reads on; Ctrl-D on an empty line ends
+    the input, and the program ends as at any end of its input."""
     driver = opener()
-    keys(driver, "1 Anna" + Keys.ENTER)
+    for i, part in enumerate(parts):
+        if i:
+            control(driver, "d")
+        keys(driver, part)
+    assert drawing(driver) == [["Anna", 4, True]]
     control(driver, "d")
     assert screen(driver).endswith((MENU + REMOVED + b"Anna\n" + EMPTY).decode())
     assert status(driver) == "0"
 
 
-def test_interrupt_and_restart(opener) -> None:
-    """Ctrl-C while the program waits ends it with status 130, echoed as ^C; the restart clears
-    the terminal and the drawing, shows a new menu, and a new session runs."""
+@pytest.mark.parametrize("interrupted", [True, False], ids=["after Ctrl-C", "while running"])
+def test_interrupt_and_restart(opener, interrupted: bool) -> None:
+    """Ctrl-C while the program waits ends it with status 130, echoed as ^C; the restart, after
+    the end or while the program waits with a line half typed, clears the terminal, the drawing
+    and that line, shows a new menu, and a line typed straight after it goes to the new session."""
     driver = opener()
-    keys(driver, "1 Anna" + Keys.ENTER)
-    control(driver, "c")
-    assert status(driver) == "130"
-    assert screen(driver).rstrip("\r\n").endswith(CHOOSE.decode() + "^C")
-    driver.find_element(By.ID, "riavvia").click()
+    keys(driver, "1 Anna" + Keys.ENTER, "xyz")
+    if interrupted:
+        control(driver, "c")
+        assert status(driver) == "130"
+        assert screen(driver).rstrip("\r\n").endswith(CHOOSE.decode() + "xyz^C")
+    textarea = driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
+    ActionChains(driver).click(driver.find_element(By.ID, "riavvia")).send_keys_to_element(
+        textarea, "1 Zoe" + Keys.ENTER).perform()
     wait_for_input(driver)
     assert driver.find_element(By.ID, "stato").get_attribute("data-stato") is None
-    assert drawing(driver) == []
-    assert screen(driver) == MENU.decode()
-    keys(driver, "1 Zoe" + Keys.ENTER)
     assert drawing(driver) == [["Zoe", 3, True]]
+    shown = screen(driver)
+    assert shown.startswith(MENU.decode()) and "xyz" not in shown and "Anna" not in shown, shown
     keys(driver, "5" + Keys.ENTER)
     assert status(driver) == "0"
 
@@ -322,8 +371,11 @@ def test_line_editing_and_byte_order(opener) -> None:
     assert INSERT.decode() + "zoe" in [row.rstrip() for row in screen(driver).split("\n")]
 
 
-# The page's own words in each language: the empty list's text alternative, as its <html lang>.
-LANGUAGES = {"it": "Lista vuota", "en": "Empty list"}
+# The page's own words in each language, as its <html lang>: the title, the status line while the
+# program runs, the restart button, and the empty list's text alternative.
+LANGUAGES = {"it": ("nomi: una lista di nomi in un terminale", "Il programma è in esecuzione.", "Riavvia",
+                    "Lista vuota"),
+             "en": ("nomi: a list of names in a terminal", "The program is running.", "Restart", "Empty list")}
 
 
 @pytest.mark.parametrize("language", LANGUAGES)
@@ -333,7 +385,8 @@ def test_language(opener, language: str) -> None:
     driver = opener(language)
     assert driver.find_element(By.TAG_NAME, "html").get_attribute("lang") == language
     told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
-    assert LANGUAGES[language] in told
-    other = driver.find_element(By.ID, "stato").text, driver.title, driver.find_element(By.ID, "riavvia").text
-    assert all(other), f"empty words: {other}"
+    title, running, restart, empty = LANGUAGES[language]
+    assert (driver.title, driver.find_element(By.ID, "stato").text, driver.find_element(By.ID, "riavvia").text) \
+        == (title, running, restart)
+    assert empty in told
     assert screen(driver) == MENU.decode()
