@@ -154,8 +154,10 @@ export function creaTerminale(contenitore, interrompi) {
     // Takes no more input: the program has ended, and what was typed for it goes.
     ferma,
 
-    // Clears the screen and the input for a new run.
+    // Clears the screen and the input for a new run: what was typed, and the
+    // old run's pending read, belong to the run that is gone.
     azzera() {
+      ferma();
       terminale.reset();
       attivo = true;
     },
