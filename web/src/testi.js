@@ -5,7 +5,7 @@ const parole = {
   it: {
     titolo: 'nomi: una lista di nomi in un terminale',
     intestazione: 'nomi',
-    sottotitolo: 'Il programma gira qui, nel browser: scrivi nel terminale, la lista si disegna accanto.',
+    sottotitolo: 'Il programma gira qui, nel browser: scrivi nel terminale e guarda la lista disegnata in memoria.',
     terminale: 'Terminale',
     disegno: 'La lista in memoria',
     riavvia: 'Riavvia',
@@ -22,7 +22,7 @@ const parole = {
   en: {
     titolo: 'nomi: a list of names in a terminal',
     intestazione: 'nomi',
-    sottotitolo: 'The program runs here, in the browser: type in the terminal, and the list is drawn beside it.',
+    sottotitolo: 'The program runs here, in the browser: type in the terminal and watch the list drawn as it is in memory.',
     terminale: 'Terminal',
     disegno: 'The list in memory',
     riavvia: 'Restart',
