@@ -36,7 +36,11 @@ function mostraStato(fine) {
 
 traduci();
 const terminale = creaTerminale(document.getElementById('terminale'), () => concludi(statoInterruzione));
-const disegno = creaDisegno(document.getElementById('disegno'), document.getElementById('lista-testo'));
+const disegno = creaDisegno(
+  document.getElementById('disegno'),
+  document.getElementById('lista-testo'),
+  document.getElementById('annuncio'),
+);
 
 // Which run is the page's: the calls of an instance left behind by Ctrl-C or a restart go nowhere.
 let corsa = 0;

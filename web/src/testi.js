@@ -18,6 +18,8 @@ const parole = {
     nuovo: 'nuovo',
     listaVuota: 'Lista vuota.',
     lista: (nomi) => `Lista: ${nomi.join(', ')}.`,
+    inserito: (nomi) => `Inserito: ${nomi.join(', ')}.`,
+    rimosso: (nomi) => `Rimosso: ${nomi.join(', ')}.`,
     aiuto: 'Ctrl-D chiude l’ingresso, Ctrl-C interrompe il programma.',
   },
   en: {
@@ -36,6 +38,8 @@ const parole = {
     nuovo: 'new',
     listaVuota: 'Empty list.',
     lista: (nomi) => `List: ${nomi.join(', ')}.`,
+    inserito: (nomi) => `Inserted: ${nomi.join(', ')}.`,
+    rimosso: (nomi) => `Removed: ${nomi.join(', ')}.`,
     aiuto: 'Ctrl-D ends the input, Ctrl-C interrupts the program.',
   },
 };
