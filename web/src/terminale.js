@@ -30,6 +30,8 @@ export function creaTerminale(contenitore, interrompi) {
   const terminale = new Terminal({
     convertEol: true,
     cursorBlink: true,
+    // The program's output is read out too, not only shown.
+    screenReaderMode: true,
     fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 15,
     scrollback: 5000,
