@@ -41,8 +41,9 @@ function scatolaNodo(nodo, nome) {
   return fatta;
 }
 
-// Makes the drawing inside radice, and its text alternative inside alternativa.
-export function creaDisegno(radice, alternativa) {
+// Makes the drawing inside radice, its text alternative inside alternativa,
+// and tells each change inside annuncio, a live region.
+export function creaDisegno(radice, alternativa, annuncio) {
   const testa = scatola('testa', elemento('span', 'campo', 'testa'));
   const seguito = scatola('seguito', elemento('span', 'campo'));
   seguito.id = 'seguito';
@@ -85,21 +86,27 @@ export function creaDisegno(radice, alternativa) {
     const inserimenti = totaleDisegnato <= scatole.size || totale > totaleDisegnato;
     const rimozioni = totale <= nodi.length || totale < totaleDisegnato;
     const nuove = new Map();
+    const inseriti = [];
+    const rimossi = [];
     const inOrdine = nodi.map((nodo) => {
       const k = chiave(nodo);
       let fatta = scatole.get(k);
       if (fatta === undefined) {
         fatta = scatolaNodo(nodo, nomeMostrato(nodo));
         fatta.classList.toggle('nuovo', inserimenti);
+        if (inserimenti) inseriti.push(fatta.dataset.nome);
       } else fatta.classList.remove('nuovo');
       nuove.set(k, fatta);
       return fatta;
     });
     for (const [k, vecchia] of scatole) {
       if (nuove.has(k)) continue;
-      if (rimozioni) congeda(vecchia);
-      else vecchia.remove();
+      if (rimozioni) {
+        rimossi.push(vecchia.dataset.nome);
+        congeda(vecchia);
+      } else vecchia.remove();
     }
+    annuncia(inseriti, rimossi, totale);
     scatole = nuove;
     totaleDisegnato = totale;
     ordina(inOrdine);
@@ -109,6 +116,15 @@ export function creaDisegno(radice, alternativa) {
     const nomi = inOrdine.map((fatta) => fatta.dataset.nome);
     if (altri > 0) nomi.push(testi.seguito(altri));
     alternativa.textContent = nomi.length === 0 ? testi.listaVuota : testi.lista(nomi);
+  }
+
+  // Tells what changed, and nothing when nothing did: the whole list stays in alternativa.
+  function annuncia(inseriti, rimossi, totale) {
+    const parti = [];
+    if (inseriti.length > 0) parti.push(testi.inserito(inseriti));
+    if (rimossi.length > 0) parti.push(testi.rimosso(rimossi));
+    if (rimossi.length > 0 && totale === 0) parti.push(testi.listaVuota);
+    annuncio.textContent = parti.join(' ');
   }
 
   // Draws whatever drawing was put off.

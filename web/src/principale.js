@@ -7,6 +7,9 @@ import { lingua, testi } from './testi.js';
 // The status of a program ended by Ctrl-C, as a shell gives it: 128 and SIGINT's 2.
 const statoInterruzione = 130;
 
+// What the status line carries for a program that aborted, which leaves no status.
+const statoAnomalo = 'anomalo';
+
 const stato = document.getElementById('stato');
 const riavvia = document.getElementById('riavvia');
 
@@ -26,13 +29,18 @@ function mostraStato(fine) {
     stato.removeAttribute('data-stato');
     return;
   }
-  stato.textContent = fine === statoInterruzione ? testi.interrotto(fine) : testi.terminato(fine);
+  if (fine === statoAnomalo) stato.textContent = testi.anomalo;
+  else stato.textContent = fine === statoInterruzione ? testi.interrotto(fine) : testi.terminato(fine);
   stato.dataset.stato = String(fine);
 }
 
 traduci();
 const terminale = creaTerminale(document.getElementById('terminale'), () => concludi(statoInterruzione));
-const disegno = creaDisegno(document.getElementById('disegno'), document.getElementById('lista-testo'));
+const disegno = creaDisegno(
+  document.getElementById('disegno'),
+  document.getElementById('lista-testo'),
+  document.getElementById('annuncio'),
+);
 
 // Which run is the page's: the calls of an instance left behind by Ctrl-C or a restart go nowhere.
 let corsa = 0;
@@ -61,6 +69,8 @@ function avvia() {
     // When the next read has its line already, the drawing waits for the program to stop.
     nomiLista: (nodi, totale) => attuale() && disegno.aggiorna(nodi, totale, terminale.haPronte()),
     onExit: (fine) => attuale() && concludi(fine),
+    // An abort, a fault in the WebAssembly, ends the run too, with no status.
+    onAbort: () => attuale() && concludi(statoAnomalo),
     print: (testo) => console.log(testo),
     printErr: (testo) => console.error(testo),
   };

@@ -21,6 +21,24 @@ const tema = {
   brightRed: '#ff9a8f',
 };
 
+// The characters two columns wide, as xterm.js's Unicode 6 widths have them.
+const larghi = [
+  [0x1100, 0x115f], [0x2329, 0x232a], [0x2e80, 0x303e], [0x3040, 0xa4cf], [0xac00, 0xd7a3],
+  [0xf900, 0xfaff], [0xfe10, 0xfe19], [0xfe30, 0xfe6f], [0xff00, 0xff60], [0xffe0, 0xffe6],
+  [0x1f300, 0x1f64f], [0x1f900, 0x1f9ff], [0x20000, 0x2fffd], [0x30000, 0x3fffd],
+];
+
+// How many columns the character c takes on the screen: none for a mark that joins the one before.
+function colonne(c) {
+  if (/\p{M}/u.test(c)) return 0;
+  const punto = c.codePointAt(0);
+  return larghi.some(([da, a]) => punto >= da && punto <= a) ? 2 : 1;
+}
+
+// Lets Backspace go back from the start of a row to the end of the row
+// that wrapped into it, so that a line longer than a row is erased whole.
+const indietroOltreIlBordo = '\x1b[?45h';
+
 // Standard error stands out in red; the reset puts the colours back after it.
 const coloreErrore = '\x1b[31m';
 const coloreNormale = '\x1b[0m';
@@ -30,6 +48,8 @@ export function creaTerminale(contenitore, interrompi) {
   const terminale = new Terminal({
     convertEol: true,
     cursorBlink: true,
+    // The program's output is read out too, not only shown.
+    screenReaderMode: true,
     fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 15,
     scrollback: 5000,
@@ -38,6 +58,7 @@ export function creaTerminale(contenitore, interrompi) {
   const adatta = new FitAddon();
   terminale.loadAddon(adatta);
   terminale.open(contenitore);
+  terminale.write(indietroOltreIlBordo);
   new ResizeObserver(() => adatta.fit()).observe(contenitore);
   // Tab moves the focus on, out of the terminal, as everywhere else on the page.
   terminale.attachCustomKeyEventHandler((evento) => evento.key !== 'Tab');
@@ -69,9 +90,9 @@ export function creaTerminale(contenitore, interrompi) {
   function cancella() {
     if (riga === '') return '';
     const caratteri = Array.from(riga);
-    caratteri.pop();
+    const indietro = '\b'.repeat(colonne(caratteri.pop()));
     riga = caratteri.join('');
-    return '\b \b';
+    return indietro + ' '.repeat(indietro.length) + indietro;
   }
 
   // Forgets the input and the program's pending read, and takes no more.
@@ -154,9 +175,12 @@ export function creaTerminale(contenitore, interrompi) {
     // Takes no more input: the program has ended, and what was typed for it goes.
     ferma,
 
-    // Clears the screen and the input for a new run.
+    // Clears the screen and the input for a new run: what was typed, and the
+    // old run's pending read, belong to the run that is gone.
     azzera() {
+      ferma();
       terminale.reset();
+      terminale.write(indietroOltreIlBordo);
       attivo = true;
     },
 
