@@ -4,6 +4,8 @@ Each answer is typed only once the text before it is on the screen, so a prompt
 that is not shown while the program waits fails the test. The terminal echoes
 the typing and turns each line feed that the program writes into CR LF.
 """
+import time
+
 import pexpect
 import pytest
 
@@ -62,7 +64,12 @@ def test_terminal(nomi: Program, steps: list) -> None:
                 child.send(typed)
         child.expect_exact(pexpect.EOF)
         assert child.before == b"", f"after the end the screen showed {child.before!r}"
-        child.close()
+        # The terminal closes as the program ends, but its process may take a moment more to go, as
+        # Node's does.
+        deadline = time.monotonic() + WAIT
+        while child.isalive() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert not child.isalive(), f"the program closed the terminal, and was still running {WAIT} s later"
         assert child.exitstatus == 0, f"exit status {child.exitstatus}, signal {child.signalstatus}"
     finally:
         child.close(force=True)
