@@ -31,6 +31,8 @@ function(nomi_compile_option option)
   if(kept AND DEFINED check_PROGRAM)
     set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_RELEASE}")
     set(CMAKE_REQUIRED_DEFINITIONS ${option})
+    # and links it so, as MinGW links its canary's checks only when the link sees the option
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${option})
     check_cxx_source_compiles("${check_PROGRAM}" ${taken}_PROGRAM)
     set(kept ${${taken}_PROGRAM})
   endif()
