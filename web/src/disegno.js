@@ -54,9 +54,9 @@ export function creaDisegno(radice, alternativa, annuncio) {
   let totaleDisegnato = 0;
   let inSospeso = null;
 
-  // The key that tells one node from another.
-  function chiave(nodo) {
-    return `${nodo.nodo}:${nodo.lunghezza}:${nomeMostrato(nodo)}`;
+  // The key that tells one node, whose name is drawn as nome, from another.
+  function chiave(nodo, nome) {
+    return `${nodo.nodo}:${nodo.lunghezza}:${nome}`;
   }
 
   // Shows the box of a node removed leaving, then takes it away.
@@ -89,10 +89,11 @@ export function creaDisegno(radice, alternativa, annuncio) {
     const inseriti = [];
     const rimossi = [];
     const inOrdine = nodi.map((nodo) => {
-      const k = chiave(nodo);
+      const nome = nomeMostrato(nodo);
+      const k = chiave(nodo, nome);
       let fatta = scatole.get(k);
       if (fatta === undefined) {
-        fatta = scatolaNodo(nodo, nomeMostrato(nodo));
+        fatta = scatolaNodo(nodo, nome);
         fatta.classList.toggle('nuovo', inserimenti);
         if (inserimenti) inseriti.push(fatta.dataset.nome);
       } else fatta.classList.remove('nuovo');
@@ -135,7 +136,16 @@ export function creaDisegno(radice, alternativa, annuncio) {
     disegna(nodi, totale);
   }
 
-  radice.replaceChildren(testa, seguito, nullo);
+  // Empties the drawing, for the first run and each new one.
+  function azzera() {
+    inSospeso = null;
+    scatole = new Map();
+    totaleDisegnato = 0;
+    radice.replaceChildren(testa, seguito, nullo);
+    disegna([], 0);
+  }
+
+  azzera();
 
   return {
     // Draws the list now, or, when the program goes straight on, once it stops.
@@ -150,14 +160,6 @@ export function creaDisegno(radice, alternativa, annuncio) {
     },
 
     recupera,
-
-    // Empties the drawing for a new run.
-    azzera() {
-      inSospeso = null;
-      scatole = new Map();
-      totaleDisegnato = 0;
-      radice.replaceChildren(testa, seguito, nullo);
-      disegna([], 0);
-    },
+    azzera,
   };
 }
