@@ -39,13 +39,17 @@ add_custom_command(
 # script for them, and stops on anything it cannot write for them.
 set(NOMI_PAGE_BROWSERS chrome100,edge100,firefox100,safari15.4
     CACHE STRING "The oldest browsers that the web page's script is written for, as esbuild's --target names them")
+#
+# The page shows the source of the list's operations beside their steps:
+# src/lista.cpp, bundled as text as it is built, whose lines the steps name.
 file(GLOB page_modules CONFIGURE_DEPENDS ${web_source}/src/*.js)
 add_custom_command(
   OUTPUT ${page_folder}/pagina.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${npm_folder}/node_modules ${NOMI_NODE}
           ${npm_folder}/node_modules/esbuild/bin/esbuild ${web_source}/src/principale.js --bundle --format=iife
-          --target=${NOMI_PAGE_BROWSERS} --minify --log-level=warning --outfile=${page_folder}/pagina.js
-  DEPENDS ${npm_stamp} ${page_modules}
+          --loader:.cpp=text --target=${NOMI_PAGE_BROWSERS} --minify --log-level=warning
+          --outfile=${page_folder}/pagina.js
+  DEPENDS ${npm_stamp} ${page_modules} ${PROJECT_SOURCE_DIR}/src/lista.cpp
   COMMENT "Bundling the web page's modules into pagina.js"
   VERBATIM)
 

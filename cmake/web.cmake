@@ -24,14 +24,21 @@ target_link_options(nomi PRIVATE ${web_options} ${node_options})
 # stopped. A worker blocked on shared memory would need cross-origin
 # isolation headers, which a page opened from the disk or a plain static host
 # does not send. The page makes a new instance, with an empty list, for each
-# run, through the function CreaNomi. Its main, in src/pagina.cpp, runs the
-# program's own under another name, then forces the end.
+# run, through the function CreaNomi. Its platform is src/pagina.cpp, whose
+# main runs the program's own under another name, then forces the end; and
+# its list tells the page each step of its operations (src/passi.h), unless
+# NOMI_PAGE_STEPS is off, as the benchmark builds it to weigh what they cost.
+option(NOMI_PAGE_STEPS "Tell the web page each step of the list's operations" ON)
 add_library(menu-pagina OBJECT src/menu.cpp)
 target_compile_definitions(menu-pagina PRIVATE main=nomi_main)
 target_link_libraries(menu-pagina PRIVATE console)
-add_executable(nomi-pagina $<TARGET_OBJECTS:menu-pagina> src/piattaforma.cpp src/pagina.cpp)
-target_compile_definitions(nomi-pagina PRIVATE NOMI_PAGINA)
-target_link_libraries(nomi-pagina PRIVATE lista console)
+add_library(lista-pagina OBJECT src/lista.cpp)
+target_link_libraries(lista-pagina PRIVATE console)
+if(NOMI_PAGE_STEPS)
+  target_compile_definitions(lista-pagina PRIVATE NOMI_PASSI)
+endif()
+add_executable(nomi-pagina $<TARGET_OBJECTS:menu-pagina> $<TARGET_OBJECTS:lista-pagina> src/pagina.cpp)
+target_link_libraries(nomi-pagina PRIVATE console)
 target_link_options(nomi-pagina PRIVATE ${web_options} -sENVIRONMENT=web -sASYNCIFY=1 -sMODULARIZE=1
                     -sEXPORT_NAME=CreaNomi)
 

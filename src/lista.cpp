@@ -4,11 +4,15 @@
 // unsigned value, the shorter name first when one is a prefix of the other.
 // No locale and no case folding take part, and equal names are those with the
 // same length and bytes.
+//
+// Each statement that reads a name, moves a pointer, sets a link, makes a
+// node or releases one is a step, written PASSO(...), which the web page is told of to play it.
 #include "lista.h"
 
 #include <utility>
 
 #include "console.h"
+#include "passi.h"
 
 Nodo* testa = nullptr;
 
@@ -16,10 +20,11 @@ namespace {
 
 // Reports the node that legame leads to as removed, unlinks it and releases it.
 void Stacca(Nodo*& legame) {
-    Nodo* nodo = legame;
+    Nodo* nodo = nullptr;
+    PASSO(nodo = legame);
     ScriviRiga("Nome eliminato: ", nodo->nome);
-    legame = nodo->succ;
-    delete nodo;
+    PASSO(legame = nodo->succ);
+    PASSO(delete nodo);
 }
 
 }  // namespace
@@ -33,37 +38,41 @@ bool ListaVuota() { return testa == nullptr; }
 // Asks for a name and links a new node for it in at its place in the order.
 void Inserisci() {
     Chiedi("Nome da inserire: ");
-    std::string nome = LeggiNome();
-    Nodo* nuovo = new Nodo{std::move(nome), nullptr};
+    std::string nome = PASSO(LeggiNome());
+    Nodo* nuovo = nullptr;
+    PASSO(nuovo = new Nodo{std::move(nome), nullptr});
     // A name equal to the head's goes in front of it, but behind equal names further on.
     if (ListaVuota() || testa->nome >= nuovo->nome) {
-        nuovo->succ = testa;
-        testa = nuovo;
+        PASSO(nuovo->succ = testa);
+        PASSO(testa = nuovo);
         return;
     }
-    Nodo* prec = testa;  // the last node passed; the head always is
-    while (prec->succ != nullptr && prec->succ->nome <= nuovo->nome) prec = prec->succ;
-    nuovo->succ = prec->succ;
-    prec->succ = nuovo;
+    Nodo* prec = nullptr;
+    PASSO(prec = testa);  // the last node passed; the head always is
+    while (prec->succ != nullptr && prec->succ->nome <= nuovo->nome) PASSO(prec = prec->succ);
+    PASSO(nuovo->succ = prec->succ);
+    PASSO(prec->succ = nuovo);
 }
 
 // Writes every name, one a line, between a header and a footer.
 void Visualizza() {
     ScriviRiga("-- Elenco dei nomi: --");
-    for (const Nodo* nodo = testa; nodo != nullptr; nodo = nodo->succ) ScriviRiga(nodo->nome);
+    const Nodo* nodo = nullptr;
+    for (PASSO(nodo = testa); nodo != nullptr; PASSO(nodo = nodo->succ)) ScriviRiga(nodo->nome);
     ScriviRiga("-- Fine elenco --");
 }
 
 // Asks for a name and removes the first node that holds it.
 void Elimina() {
     Chiedi("Nome da eliminare: ");
-    const std::string nome = LeggiNome();
+    const std::string nome = PASSO(LeggiNome());
     if (ListaVuota()) {
         ScriviRiga("Lista vuota");
         return;
     }
-    Nodo** legame = &testa;  // the link that leads to the node under test
-    while (*legame != nullptr && (*legame)->nome != nome) legame = &(*legame)->succ;
+    Nodo** legame = nullptr;
+    PASSO(legame = &testa);  // the link that leads to the node under test
+    while (*legame != nullptr && (*legame)->nome != nome) PASSO(legame = &(*legame)->succ);
     if (*legame == nullptr)
         ScriviRiga("Il nome richiesto non esiste");
     else

@@ -1,8 +1,8 @@
-// The system's own calls on the standard channels: POSIX's; or the
-// Microsoft C library's on Windows, where the channels are in text mode, so
-// that CR LF comes in as LF and Ctrl-Z ends the input, and each line feed
-// goes out as CR LF; or, in the web page, the page's own terminal, which the
-// program awaits without holding the page up.
+// The system's own calls on the standard channels: POSIX's, Node's among
+// them; or the Microsoft C library's on Windows, where the channels are in
+// text mode, so that CR LF comes in as LF and Ctrl-Z ends the input, and each
+// line feed goes out as CR LF. The web page has a platform of its own, in
+// src/pagina.cpp.
 
 // A file's offsets in 64 bits on 32-bit systems too, so that input read past
 // 2 GiB can be given back. The C library reads this name, one of those it
@@ -18,11 +18,7 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(NOMI_PAGINA)
-#include <emscripten.h>
-
-#include "pagina.h"
-#elif defined(_WIN32)
+#if defined(_WIN32)
 #include <io.h>
 #else
 #include <poll.h>
@@ -58,54 +54,7 @@ std::ptrdiff_t InUnaVolta(const std::string_view* pezzi, std::size_t quanti, Scr
 
 }  // namespace
 
-#if defined(NOMI_PAGINA)
-
-namespace {
-
-// Waits, without holding the page up, for the page's terminal to hand over at
-// most quanti bytes, and puts them at dove; 0 once the user has ended the
-// input. The page gives a line at a time, as a terminal does.
-// clang-format off
-EM_ASYNC_JS(int, AttendiPagina, (char* dove, std::size_t quanti), {
-    const parte = await Module.nomiLeggi(quanti);
-    HEAPU8.set(parte, dove);
-    return parte.length;
-});
-// clang-format on
-
-// Hands the page's terminal a copy of the quanti bytes at dove for canale.
-// clang-format off
-EM_JS(void, ScriviPagina, (int canale, const char* dove, std::size_t quanti), {
-    Module.nomiScrivi(canale, HEAPU8.slice(dove, dove + quanti));
-});
-// clang-format on
-
-}  // namespace
-
-// The page is shown the list as it stands whenever the program waits for the
-// user, which is after every operation.
-std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
-    MostraLista();
-    return AttendiPagina(dove, quanti);
-}
-
-// The page's terminal takes each run of bytes whole.
-std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
-    return InUnaVolta(pezzi, quanti, [canale](const char* dove, std::size_t misura) {
-        ScriviPagina(Descrittore(canale), dove, misura);
-        return static_cast<std::ptrdiff_t>(misura);
-    });
-}
-
-// A terminal cannot seek.
-void ArretraIngresso(std::size_t /*quanti*/) {}
-
-// Once the program has awaited the page, Emscripten keeps it alive for the
-// next wake-up, and exit would only stop the code where it stands: the end is
-// forced, which runs the exit handlers and tells the page the status.
-void Esci(int stato) { emscripten_force_exit(stato); }
-
-#elif defined(_WIN32)
+#if defined(_WIN32)
 
 std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
     return _read(0, dove, static_cast<unsigned>(std::min<std::size_t>(quanti, INT_MAX)));
@@ -180,7 +129,5 @@ void ArretraIngresso(std::size_t quanti) { lseek(0, -static_cast<off_t>(quanti),
 
 #endif
 
-#ifndef NOMI_PAGINA
-// Elsewhere, exit ends the program wherever it is called.
+// Exit ends the program wherever it is called.
 void Esci(int stato) { std::exit(stato); }
-#endif

@@ -1,6 +1,7 @@
-// The system's own calls on the standard channels, the only place where one
-// platform differs from another: a read of standard input, a gathering write,
-// and a move of standard input's offset.
+// The system's own calls, the only place where one platform differs from
+// another: a read of standard input, a gathering write, a move of standard
+// input's offset, and the end of the program. src/piattaforma.cpp makes them
+// on POSIX and Windows, src/pagina.cpp in the web page.
 #ifndef NOMI_PIATTAFORMA_H
 #define NOMI_PIATTAFORMA_H
 

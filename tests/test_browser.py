@@ -52,10 +52,14 @@ done(text);
 });
 """
 
-# The drawing: each node that is part of the list, as [name, length, just inserted].
+# The drawing: each node in the list's column, top to bottom where it goes (a box may be sliding
+# there), as the text that it shows, [name, length, just inserted]; the length is the number that
+# its text begins with.
 DRAWING = """
-return [...document.querySelectorAll('#disegno .nodo:not(.uscente)')].map(
-    nodo => [nodo.dataset.nome, Number(nodo.dataset.lunghezza), nodo.classList.contains('nuovo')]);
+const y = g => new DOMMatrixReadOnly(g.style.transform).f;
+return [...document.querySelectorAll('#disegno g.nodo:not(.a-parte)')].sort((a, b) => y(a) - y(b)).map(nodo => [
+    nodo.querySelector('.nome').textContent, parseInt(nodo.querySelector('.lunghezza').textContent),
+    nodo.classList.contains('nuovo')]);
 """
 
 # A paste into the terminal, which xterm.js takes as the user's.
@@ -137,14 +141,17 @@ def opener(browsers, folder: Path, server: str, origin: str):
     address = folder.as_uri() + "/" if origin == "file" else server + "/"
     opened = []
 
-    def open_page(language: str = "it") -> webdriver.Chrome:
-        """The browser, showing the page started anew and waiting for the first answer."""
+    def open_page(language: str = "it", played: bool = False) -> webdriver.Chrome:
+        """The browser, showing the page started anew and waiting for the first answer; unless
+        played, the page shows each operation's end at once rather than play its steps."""
         driver = browsers(language)
         for log in ("browser", "performance"):
             driver.get_log(log)
         driver.get(address + "index.html")
         opened.append(driver)
         wait_for_input(driver)
+        if not played:
+            driver.find_element(By.ID, "salta").click()
         return driver
 
     yield open_page
@@ -199,8 +206,14 @@ def screen(driver: webdriver.Chrome) -> str:
     return driver.execute_async_script(SCREEN)
 
 
+def settled(driver: webdriver.Chrome) -> None:
+    """Waits until the drawing shows the program's present, with no step left to play."""
+    WebDriverWait(driver, WAIT).until(lambda driver: driver.execute_script("return nomiPagina.fermo()"))
+
+
 def drawing(driver: webdriver.Chrome) -> list:
-    """The drawn list, as [name, length, just inserted] for each node."""
+    """The drawn list at the present, as [name, length, just inserted] for each node."""
+    settled(driver)
     return driver.execute_script(DRAWING)
 
 
@@ -276,30 +289,18 @@ def test_pasted_session(opener) -> None:
     assert status(driver) == str(want)
 
 
-# Records each node that the drawing marks as leaving, however briefly.
-LEAVING = """
-window.usciti = [];
-new MutationObserver(changes => changes.forEach(change => {
-    if (change.target.classList.contains('uscente')) usciti.push(change.target.dataset.nome);
-})).observe(document.querySelector('#disegno'), {subtree: true, attributeFilter: ['class']});
-"""
-
-
 def test_pasted_many_names(opener) -> None:
     """The drawing after a paste of many answers holds the first 100 nodes and tells how many more
-    follow; the nodes removed are marked as leaving, then go, and the count goes with them."""
+    follow; the count goes once the nodes past them move up."""
     names = [f"n{i:03}" for i in range(102)]
     driver = opener()
     paste(driver, "".join(f"1 {name}\n" for name in reversed(names)))
     assert [name for name, _, _ in drawing(driver)] == names[:100]
-    more = driver.find_element(By.ID, "seguito")
-    assert more.is_displayed() and "altri 2 nomi" in more.text, more.text
-    driver.execute_script(LEAVING)
+    more = driver.find_elements(By.CSS_SELECTOR, "#disegno .seguito")
+    assert [element.text for element in more] == ["e altri 2 nomi"]
     paste(driver, "2 n000\n2 n001\n")
     assert [name for name, _, _ in drawing(driver)] == names[2:]
-    assert not any(more.is_displayed() for more in driver.find_elements(By.ID, "seguito"))
-    assert sorted(set(driver.execute_script("return usciti"))) == ["n000", "n001"]
-    WebDriverWait(driver, WAIT).until(lambda driver: not driver.find_elements(By.CSS_SELECTOR, "#disegno .uscente"))
+    assert not driver.find_elements(By.CSS_SELECTOR, "#disegno .seguito")
 
 
 # A name of 1 MiB, and one whose 48th byte starts a character of two, shortened before it.

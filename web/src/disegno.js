@@ -1,165 +1,273 @@
-// The drawing of the list as the program holds it, as on a blackboard: the
-// pointer testa, a box for each node with its name and the arrow of its succ,
-// and the mark of null at the end. A node is known from one drawing to the
-// next by its address, so that the drawing can mark the node just inserted
-// where it went in, and show the one removed leaving.
+// The drawing of the list as it stands at the step shown, as on a
+// blackboard, in SVG: the pointer testa, a box for each node with its name
+// and length, the arrow of each succ, the mark of null, and the pointer
+// variables of the operation under way as labelled arrows. The list runs
+// down a column; a node that no link of the list leads to, one just made or
+// one just taken out, is drawn apart, to the right. Each box and label is
+// known from one drawing to the next, by the node's address or the
+// variable's name, so that it slides to its new place.
 import { testi } from './testi.js';
+import { mostra } from './racconto.js';
 
-const decodifica = new TextDecoder('utf-8');
+const svg = 'http://www.w3.org/2000/svg';
 
-// How long a node removed stays on show as it leaves, in milliseconds.
-const durataUscita = 1200;
+// The nodes drawn one by one, as many as a walk is told in full: of those after them, only how many.
+export const nodiDisegnati = 100;
 
-// Makes an element of tag with the given class and text.
-function elemento(tag, classe, testo = '') {
-  const fatto = document.createElement(tag);
-  fatto.className = classe;
-  fatto.textContent = testo;
+// The sizes of the drawing, in pixels.
+const colonna = 96; // where the boxes begin: the variables' labels stand to their left
+const altezza = 40; // a box's height
+const passo = 76; // from one row of boxes to the next
+const carattere = 8.6; // a character's width in the drawing's monospace type
+const campoSucc = 34; // the succ field's width
+const spazioAParte = 120; // from the column's widest box to the nodes drawn apart
+
+// The columns that a text takes in monospace: two for a wide character.
+function colonne(testo) {
+  let n = 0;
+  for (const c of testo) n += /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\uff00-\uff60\u{1f300}-\u{1faff}\u{20000}-\u{3fffd}]/u.test(c) ? 2 : 1;
+  return n;
+}
+
+// Makes an SVG element with the given attributes.
+function crea(tag, attributi = {}, testo = null) {
+  const fatto = document.createElementNS(svg, tag);
+  for (const [nome, valore] of Object.entries(attributi)) fatto.setAttribute(nome, valore);
+  if (testo !== null) fatto.textContent = testo;
   return fatto;
 }
 
-// Makes a box: a field of text beside a succ field, whose dot an arrow leaves.
-function scatola(classe, campo) {
-  const fatta = elemento('div', classe);
-  fatta.append(campo, elemento('span', 'succ'));
-  return fatta;
+// An address as a debugger shows it.
+function esadecimale(indirizzo) {
+  return indirizzo === 0 ? 'NULL' : `0x${indirizzo.toString(16).padStart(8, '0')}`;
 }
 
-// The name as drawn: its first bytes, marked when the program has more of them.
-function nomeMostrato(nodo) {
-  const nome = decodifica.decode(nodo.inizio);
-  return nodo.lunghezza > nodo.inizio.length ? `${nome}…` : nome;
+// The bytes of a name, in hexadecimal, as its title says them.
+function byteDi(nome) {
+  const esa = [...nome.byte].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
+  return nome.intero ? esa : `${esa} …`;
 }
 
-// Makes the box of a node.
-function scatolaNodo(nodo, nome) {
-  const campo = elemento('span', 'campo');
-  campo.append(elemento('span', 'nome', nome), elemento('span', 'lunghezza', testi.byte(nodo.lunghezza)));
-  const fatta = scatola('nodo', campo);
-  fatta.dataset.nome = nome;
-  fatta.dataset.lunghezza = String(nodo.lunghezza);
-  return fatta;
-}
+// Makes the drawing inside radice, with its text alternative inside alternativa.
+export function creaDisegno(radice, alternativa) {
+  const tavola = crea('svg', { class: 'tavola', role: 'img' });
+  const frecce = crea('g', { class: 'frecce' });
+  const scatole = crea('g', { class: 'scatole' });
+  const etichette = crea('g', { class: 'etichette' });
+  const definizioni = crea('defs');
+  const punta = crea('marker', { id: 'punta', viewBox: '0 0 10 10', refX: '9', refY: '5', markerWidth: '7', markerHeight: '7', orient: 'auto-start-reverse' });
+  punta.append(crea('path', { d: 'M0,0 L10,5 L0,10 z', class: 'punta' }));
+  definizioni.append(punta);
+  tavola.append(definizioni, frecce, scatole, etichette);
+  radice.replaceChildren(tavola);
 
-// Makes the drawing inside radice, its text alternative inside alternativa,
-// and tells each change inside annuncio, a live region.
-export function creaDisegno(radice, alternativa, annuncio) {
-  const testa = scatola('testa', elemento('span', 'campo', 'testa'));
-  const seguito = scatola('seguito', elemento('span', 'campo'));
-  seguito.id = 'seguito';
-  const nullo = elemento('div', 'nullo', 'NULL');
+  // The boxes and labels drawn, by node address and by variable name.
+  let disegnate = new Map();
+  let variabiliDisegnate = new Map();
+  let indirizzi = false;
 
-  // The boxes drawn, by node: the address, and the name in case an address freed is taken again.
-  let scatole = new Map();
-  let totaleDisegnato = 0;
-  let inSospeso = null;
-
-  // The key that tells one node, whose name is drawn as nome, from another.
-  function chiave(nodo, nome) {
-    return `${nodo.nodo}:${nodo.lunghezza}:${nome}`;
+  // Puts g at (x, y), sliding there unless motion is to be reduced.
+  function sposta(g, x, y) {
+    g.style.transform = `translate(${x}px, ${y}px)`;
   }
 
-  // Shows the box of a node removed leaving, then takes it away.
-  function congeda(vecchia) {
-    vecchia.classList.remove('nodo', 'nuovo');
-    vecchia.classList.add('uscente');
-    setTimeout(() => vecchia.remove(), durataUscita);
-  }
-
-  // Puts each box in list order, leaving those that leave where they stand:
-  // a new box goes straight after the one before it in the list.
-  function ordina(inOrdine) {
-    let dopo = testa.nextSibling;
-    for (const fatta of [...inOrdine, seguito, nullo]) {
-      if (fatta.parentNode === radice) {
-        while (dopo !== null && dopo !== fatta && dopo.classList.contains('uscente')) dopo = dopo.nextSibling;
-      }
-      if (fatta !== dopo) radice.insertBefore(fatta, dopo);
-      else dopo = dopo.nextSibling;
+  // Makes or reuses the box of a node.
+  function scatolaDi(nodo, larghezza) {
+    let g = disegnate.get(nodo.indirizzo);
+    if (g === undefined || g.dataset.nome !== nodo.nome.testo) {
+      g = crea('g', { class: 'nodo' });
+      g.append(crea('rect', { class: 'corpo', height: altezza }), crea('text', { class: 'nome', y: 25, x: 10 }),
+        crea('text', { class: 'lunghezza', y: 25 }), crea('line', { class: 'divisione', y1: 0, y2: altezza }),
+        crea('circle', { class: 'punto', cy: altezza / 2, r: 4 }), crea('text', { class: 'indirizzo', y: altezza + 13, x: 0 }),
+        crea('title'));
+      g.dataset.nome = nodo.nome.testo;
+      g.querySelector('.nome').textContent = mostra(nodo.nome);
+      g.querySelector('.lunghezza').textContent = testi.byte(nodo.nome.lunghezza);
+      g.querySelector('title').textContent = `${mostra(nodo.nome)}: ${byteDi(nodo.nome)}`;
     }
+    g.querySelector('.corpo').setAttribute('width', larghezza);
+    g.querySelector('.lunghezza').setAttribute('x', larghezza - campoSucc - 8);
+    g.querySelector('.divisione').setAttribute('x1', larghezza - campoSucc);
+    g.querySelector('.divisione').setAttribute('x2', larghezza - campoSucc);
+    g.querySelector('.punto').setAttribute('cx', larghezza - campoSucc / 2);
+    g.querySelector('.indirizzo').textContent = indirizzi ? `${esadecimale(nodo.indirizzo)} → ${esadecimale(nodo.succ)}` : '';
+    return g;
   }
 
-  // Redraws the list from nodi, the first of its totale nodes.
-  function disegna(nodi, totale) {
-    // Of the first nodes alone, one that comes into view may be an old one
-    // moving up, and one that goes out of view may be moving down.
-    const inserimenti = totaleDisegnato <= scatole.size || totale > totaleDisegnato;
-    const rimozioni = totale <= nodi.length || totale < totaleDisegnato;
-    const nuove = new Map();
-    const inseriti = [];
-    const rimossi = [];
-    const inOrdine = nodi.map((nodo) => {
-      const nome = nomeMostrato(nodo);
-      const k = chiave(nodo, nome);
-      let fatta = scatole.get(k);
-      if (fatta === undefined) {
-        fatta = scatolaNodo(nodo, nome);
-        fatta.classList.toggle('nuovo', inserimenti);
-        if (inserimenti) inseriti.push(fatta.dataset.nome);
-      } else fatta.classList.remove('nuovo');
-      nuove.set(k, fatta);
-      return fatta;
-    });
-    for (const [k, vecchia] of scatole) {
-      if (nuove.has(k)) continue;
-      if (rimozioni) {
-        rimossi.push(vecchia.dataset.nome);
-        congeda(vecchia);
-      } else vecchia.remove();
-    }
-    annuncia(inseriti, rimossi, totale);
-    scatole = nuove;
-    totaleDisegnato = totale;
-    ordina(inOrdine);
-    const altri = totale - nodi.length;
-    seguito.hidden = altri === 0;
-    seguito.firstChild.textContent = testi.seguito(altri);
-    const nomi = inOrdine.map((fatta) => fatta.dataset.nome);
-    if (altri > 0) nomi.push(testi.seguito(altri));
-    alternativa.textContent = nomi.length === 0 ? testi.listaVuota : testi.lista(nomi);
+  // The width of a node's box.
+  function larghezzaDi(nodo) {
+    const nome = colonne(mostra(nodo.nome)) * carattere;
+    const lunghezza = colonne(testi.byte(nodo.nome.lunghezza)) * carattere * 0.8;
+    return Math.max(150, Math.ceil(20 + nome + 14 + lunghezza + 8 + campoSucc));
   }
 
-  // Tells what changed, and nothing when nothing did: the whole list stays in alternativa.
-  function annuncia(inseriti, rimossi, totale) {
-    const parti = [];
-    if (inseriti.length > 0) parti.push(testi.inserito(inseriti));
-    if (rimossi.length > 0) parti.push(testi.rimosso(rimossi));
-    if (rimossi.length > 0 && totale === 0) parti.push(testi.listaVuota);
-    annuncio.textContent = parti.join(' ');
+  // An arrow from (x1, y1) to (x2, y2), straight down or curving round.
+  function freccia(x1, y1, x2, y2, classe) {
+    const d = Math.abs(x1 - x2) < 1 ? `M${x1},${y1} L${x2},${y2}` : `M${x1},${y1} C${x1},${y1 + 40} ${x2 + 60},${y2} ${x2},${y2}`;
+    frecce.append(crea('path', { d, class: classe, 'marker-end': 'url(#punta)' }));
   }
 
-  // Draws whatever drawing was put off.
-  function recupera() {
-    if (inSospeso === null) return;
-    const { nodi, totale } = inSospeso;
-    inSospeso = null;
-    disegna(nodi, totale);
+  // The earth sign of null under the point (x, y).
+  function nullo(x, y, classe = 'nullo') {
+    const g = crea('g', { class: classe });
+    g.append(crea('line', { x1: x, y1: y, x2: x, y2: y + 16 }), crea('line', { x1: x - 14, y1: y + 16, x2: x + 14, y2: y + 16 }),
+      crea('line', { x1: x - 9, y1: y + 21, x2: x + 9, y2: y + 21 }), crea('line', { x1: x - 4, y1: y + 26, x2: x + 4, y2: y + 26 }),
+      crea('text', { x: x + 18, y: y + 24, class: 'parola-nullo' }, 'NULL'));
+    frecce.append(g);
   }
-
-  // Empties the drawing, for the first run and each new one.
-  function azzera() {
-    inSospeso = null;
-    scatole = new Map();
-    totaleDisegnato = 0;
-    radice.replaceChildren(testa, seguito, nullo);
-    disegna([], 0);
-  }
-
-  azzera();
 
   return {
-    // Draws the list now, or, when the program goes straight on, once it stops.
-    aggiorna(nodi, totale, dopo) {
-      if (!dopo) {
-        inSospeso = null;
-        disegna(nodi, totale);
-        return;
-      }
-      if (inSospeso === null) setTimeout(recupera);
-      inSospeso = { nodi, totale };
+    // Shows or hides each pointer's value, as a debugger would.
+    set indirizzi(si) {
+      indirizzi = si;
     },
 
-    recupera,
-    azzera,
+    // Draws the list: the nodes in list order, those apart, each variable
+    // with what it points to, the node that the step touches marked and the
+    // one just made marked new, for a list of totale nodes. Returns the
+    // place of the node touched, for the caller to keep it in view.
+    disegna({ inLista, aParte, testa, variabili, toccato, nuovo }) {
+      const mostrati = inLista.slice(0, nodiDisegnati);
+      const altri = inLista.length - mostrati.length;
+      const larghezza = Math.max(150, ...mostrati.map(larghezzaDi));
+      const xSucc = colonna + larghezza - campoSucc / 2;
+      const posti = new Map();
+      const nuove = new Map();
+      frecce.replaceChildren();
+
+      // testa: a pointer alone, whose field stands where the nodes' succ fields do.
+      const gTesta = disegnate.get('testa') ?? crea('g', { class: 'testa' });
+      if (!gTesta.firstChild) {
+        gTesta.append(crea('text', { class: 'parola-testa', x: -8, y: 25, 'text-anchor': 'end' }, 'testa'),
+          crea('rect', { class: 'corpo', width: campoSucc, height: altezza }), crea('circle', { class: 'punto', cx: campoSucc / 2, cy: altezza / 2, r: 4 }),
+          crea('text', { class: 'indirizzo', y: altezza + 13, x: 0 }));
+      }
+      gTesta.querySelector('.indirizzo').textContent = indirizzi ? esadecimale(testa) : '';
+      sposta(gTesta, xSucc - campoSucc / 2, 0);
+      nuove.set('testa', gTesta);
+
+      mostrati.forEach((nodo, i) => {
+        const g = scatolaDi(nodo, larghezza);
+        const y = (i + 1) * passo;
+        sposta(g, colonna, y);
+        posti.set(nodo.indirizzo, { x: colonna, y, larghezza });
+        nuove.set(nodo.indirizzo, g);
+      });
+      let fondo = (mostrati.length + 1) * passo;
+      if (altri > 0) {
+        const g = disegnate.get('seguito') ?? crea('g', { class: 'seguito' });
+        if (!g.firstChild) g.append(crea('rect', { class: 'corpo', height: altezza }), crea('text', { class: 'nome', x: 10, y: 25 }));
+        g.firstChild.setAttribute('width', larghezza);
+        g.lastChild.textContent = testi.seguito(altri);
+        sposta(g, colonna, fondo);
+        nuove.set('seguito', g);
+        fondo += passo;
+      }
+      // Each node apart beside the row of the node that its succ leads to, or of the end.
+      const xAParte = colonna + larghezza + spazioAParte;
+      aParte.forEach((nodo, i) => {
+        const larga = larghezzaDi(nodo);
+        const g = scatolaDi(nodo, larga);
+        const dopo = posti.get(nodo.succ);
+        const y = (dopo ? dopo.y : fondo) - passo / 2 + i * 8;
+        sposta(g, xAParte, y);
+        posti.set(nodo.indirizzo, { x: xAParte, y, larghezza: larga });
+        nuove.set(nodo.indirizzo, g);
+      });
+
+      // The arrows: testa's, each succ of the column's, and those of the nodes apart.
+      const versoDi = (indirizzo, x1, y1) => {
+        const verso = posti.get(indirizzo);
+        if (indirizzo === 0) return false;
+        if (verso === undefined) freccia(x1, y1, xSucc, fondo - passo, 'freccia');
+        else if (verso.x === colonna && x1 === xSucc) freccia(x1, y1, x1, verso.y - 2, 'freccia');
+        else freccia(x1, y1, verso.x + verso.larghezza + 2, verso.y + altezza / 2, 'freccia storta');
+        return true;
+      };
+      if (!versoDi(testa, xSucc, altezza / 2)) nullo(xSucc, altezza / 2 + 8);
+      mostrati.forEach((nodo, i) => {
+        const y = (i + 1) * passo + altezza / 2;
+        if (!versoDi(nodo.succ, xSucc, y)) nullo(xSucc, y + 8);
+      });
+      for (const nodo of aParte) {
+        const posto = posti.get(nodo.indirizzo);
+        const x = posto.x + posto.larghezza - campoSucc / 2;
+        if (!versoDi(nodo.succ, x, posto.y + altezza / 2)) nullo(x, posto.y + altezza / 2 + 8, 'nullo a-parte');
+      }
+
+      // The variables: each a label left of the node or link that it points to.
+      const perPosto = new Map();
+      for (const [nome, valore] of variabili) {
+        let x;
+        let y;
+        if (nome === 'legame') {
+          const di = valore.testa ? { x: xSucc - campoSucc / 2, y: 0, larghezza: campoSucc } : posti.get(valore.nodo.indirizzo);
+          if (di === undefined) continue;
+          x = di.x + di.larghezza + 14;
+          y = di.y + altezza / 2;
+        } else {
+          const posto = posti.get(valore) ?? (valore !== 0 && altri > 0 ? { x: colonna, y: fondo - passo } : undefined);
+          if (posto === undefined) continue;
+          x = posto.x - 6;
+          y = posto.y + altezza / 2;
+        }
+        const chiave = `${x},${y}`;
+        const gia = perPosto.get(chiave) ?? 0;
+        perPosto.set(chiave, gia + 1);
+        let g = variabiliDisegnate.get(nome);
+        if (g === undefined) {
+          g = crea('g', { class: `variabile ${nome}` });
+          g.append(crea('text', { class: 'parola-variabile' }), crea('path', { class: 'freccia-variabile', 'marker-end': 'url(#punta)' }));
+        }
+        const aDestra = nome === 'legame';
+        const testo = g.firstChild;
+        testo.textContent = indirizzi ? `${nome} ${nome === 'legame' ? '' : esadecimale(valore)}`.trim() : nome;
+        testo.setAttribute('text-anchor', aDestra ? 'start' : 'end');
+        testo.setAttribute('x', aDestra ? 26 : -26);
+        testo.setAttribute('y', 5);
+        g.lastChild.setAttribute('d', aDestra ? 'M24,0 L2,0' : 'M-24,0 L-2,0');
+        sposta(g, x, y + gia * 16 - 6);
+        variabiliDisegnate.set(nome, g);
+      }
+      for (const [nome, g] of variabiliDisegnate) {
+        if (!variabili.has(nome)) {
+          g.remove();
+          variabiliDisegnate.delete(nome);
+        }
+      }
+
+      for (const [chiave, g] of nuove) {
+        g.classList.toggle('toccato', chiave === toccato);
+        g.classList.toggle('nuovo', chiave === nuovo);
+        g.classList.toggle('a-parte', aParte.some((nodo) => nodo.indirizzo === chiave));
+        if (g.parentNode !== scatole) scatole.append(g);
+      }
+      for (const [chiave, g] of disegnate) if (!nuove.has(chiave)) g.remove();
+      for (const g of variabiliDisegnate.values()) if (g.parentNode !== etichette) etichette.append(g);
+      disegnate = nuove;
+
+      const larghezzaTutta = xAParte + (aParte.length > 0 ? Math.max(...aParte.map(larghezzaDi)) + 20 : 0);
+      tavola.setAttribute('width', Math.max(larghezzaTutta, colonna + larghezza + 120));
+      tavola.setAttribute('height', fondo + 40);
+
+      const nomi = mostrati.map((nodo) => mostra(nodo.nome));
+      if (altri > 0) nomi.push(testi.seguito(altri));
+      alternativa.textContent = nomi.length === 0 ? testi.listaVuota : testi.lista(nomi);
+      return posti.get(toccato) ?? null;
+    },
+
+    // The drawing as an SVG document of its own.
+    get svg() {
+      return tavola;
+    },
+
+    // Empties the drawing, for a new run.
+    azzera() {
+      disegnate = new Map();
+      variabiliDisegnate = new Map();
+      scatole.replaceChildren();
+      etichette.replaceChildren();
+      frecce.replaceChildren();
+    },
   };
 }

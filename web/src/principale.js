@@ -1,8 +1,15 @@
 // The page: it starts the program in its terminal beside the drawing of its
-// list, tells when it has ended and with which status, and starts it again.
+// list, keeps the steps that the program tells and plays them, tells when
+// the program has ended and with which status, and starts it again.
 import { creaTerminale } from './terminale.js';
 import { creaDisegno } from './disegno.js';
+import { creaStoria } from './storia.js';
+import { creaLettore } from './lettore.js';
 import { lingua, testi } from './testi.js';
+
+// The program's choice prompt, its own text: each operation ends where it is written.
+const richiestaScelta = 'Inserisci la tua scelta ';
+const decodifica = new TextDecoder('utf-8');
 
 // The status of a program ended by Ctrl-C, as a shell gives it: 128 and SIGINT's 2.
 const statoInterruzione = 130;
@@ -19,7 +26,15 @@ function traduci() {
   document.title = testi.titolo;
   // The mark of a node just inserted is drawn by the style sheet.
   document.documentElement.style.setProperty('--parola-nuovo', JSON.stringify(testi.nuovo));
-  for (const dove of document.querySelectorAll('[data-testo]')) dove.textContent = testi[dove.dataset.testo];
+  for (const dove of document.querySelectorAll('[data-testo]')) {
+    const [gruppo, chiave] = dove.dataset.testo.split('.');
+    dove.textContent = chiave === undefined ? testi[gruppo] : testi[gruppo][chiave];
+  }
+  for (const dove of document.querySelectorAll('[data-etichetta]')) {
+    const [gruppo, chiave] = dove.dataset.etichetta.split('.');
+    dove.setAttribute('aria-label', testi[gruppo][chiave]);
+    dove.title = testi[gruppo][chiave];
+  }
 }
 
 // Tells on the status line whether the program runs, or with which status it ended.
@@ -36,11 +51,43 @@ function mostraStato(fine) {
 
 traduci();
 const terminale = creaTerminale(document.getElementById('terminale'), () => concludi(statoInterruzione));
-const disegno = creaDisegno(
-  document.getElementById('disegno'),
-  document.getElementById('lista-testo'),
-  document.getElementById('annuncio'),
-);
+const disegno = creaDisegno(document.getElementById('disegno'), document.getElementById('lista-testo'));
+const storia = creaStoria();
+const comandi = {};
+for (const nome of ['suona', 'indietro', 'avanti', 'inizio', 'fine', 'velocita', 'salta', 'indirizzi', 'presente']) {
+  comandi[nome] = document.getElementById(nome);
+}
+// Motion is reduced where the user asks for it: the steps play all the same, without sliding.
+const lettore = creaLettore(storia, disegno, {
+  parole: document.getElementById('parole'),
+  annuncio: document.getElementById('annuncio'),
+  sorgente: document.getElementById('sorgente'),
+  titoloSorgente: document.getElementById('titolo-sorgente'),
+  storiaRange: document.getElementById('storia'),
+  posizione: document.getElementById('posizione'),
+  contenitore: document.getElementById('disegno'),
+  comandi,
+});
+
+// The steps that came since the player last heard: it hears of them once the program stops.
+let passiNuovi = false;
+
+// Keeps a step that the program tells, and has the player play it.
+function passo(detto) {
+  storia.registra(detto);
+  if (passiNuovi) return;
+  passiNuovi = true;
+  setTimeout(() => {
+    passiNuovi = false;
+    lettore.nuoviPassi();
+  });
+}
+
+// Shows what the program writes; the choice prompt ends the operation under way.
+function scrivi(canale, bytes) {
+  terminale.scrivi(canale, bytes);
+  if (canale === 1 && bytes.length === richiestaScelta.length && decodifica.decode(bytes) === richiestaScelta) storia.chiudi();
+}
 
 // Which run is the page's: the calls of an instance left behind by Ctrl-C or a restart go nowhere.
 let corsa = 0;
@@ -49,7 +96,6 @@ let corsa = 0;
 function concludi(fine) {
   corsa += 1;
   terminale.ferma();
-  disegno.recupera();
   mostraStato(fine);
 }
 
@@ -59,15 +105,16 @@ function avvia() {
   const questa = corsa;
   const attuale = () => questa === corsa;
   terminale.azzera();
+  storia.azzera();
   disegno.azzera();
+  lettore.azzera();
   mostraStato(null);
   const modulo = {
-    nomiNodi: [],
     // An instance left behind waits for ever: its promise is never kept.
     nomiLeggi: (quanti) => (attuale() ? terminale.leggi(quanti) : new Promise(() => {})),
-    nomiScrivi: (canale, bytes) => attuale() && terminale.scrivi(canale, bytes),
-    // When the next read has its line already, the drawing waits for the program to stop.
-    nomiLista: (nodi, totale) => attuale() && disegno.aggiorna(nodi, totale, terminale.haPronte()),
+    nomiScrivi: (canale, bytes) => attuale() && scrivi(canale, bytes),
+    nomiPasso: (detto) => attuale() && passo(detto),
+    nomiConosce: (indirizzo) => storia.conosce(indirizzo),
     onExit: (fine) => attuale() && concludi(fine),
     // An abort, a fault in the WebAssembly, ends the run too, with no status.
     onAbort: () => attuale() && concludi(statoAnomalo),
@@ -91,6 +138,8 @@ riavvia.addEventListener('click', () => {
 window.nomiPagina = {
   terminale: terminale.terminale,
   inAttesa: () => terminale.inAttesa(),
+  fermo: () => !passiNuovi && lettore.fermo(),
+  storia,
 };
 
 avvia();

@@ -162,11 +162,6 @@ export function creaTerminale(contenitore, interrompi) {
       if (canale === 2) terminale.write(coloreNormale);
     },
 
-    // Tells whether what the program reads next has been typed already.
-    haPronte() {
-      return pronte.length > 0;
-    },
-
     // Tells whether the program waits for input that has not been typed yet.
     inAttesa() {
       return attesa !== null && pronte.length === 0;

@@ -1,0 +1,50 @@
+// The steps of the list's operations, told to the web page as they are
+// taken, so that it can play them. Each step is a statement of the list's
+// code written as PASSO(...): elsewhere it is just that statement, compiled
+// as if PASSO were not there; in the page's build it is also told, with its
+// line and its own text, after it is done.
+#ifndef NOMI_PASSI_H
+#define NOMI_PASSI_H
+
+#ifdef NOMI_PASSI
+
+#include <string>
+#include <type_traits>
+
+struct Nodo;
+
+// What the page is told of a step, once it is done: the line and text of
+// the statement, and what it gave: the pointer or link that an assignment
+// set, given by its place in memory, which tells a link from a variable; or
+// the name read.
+void Detto(int riga, const char* testo, Nodo* const& puntatore);
+void Detto(int riga, const char* testo, const Nodo* const& puntatore);
+void Detto(int riga, const char* testo, Nodo** const& legame);
+void Detto(int riga, const char* testo, const std::string& nome);
+void Detto(int riga, const char* testo);
+
+// Takes the step that fare takes, then tells the page of it; returns what
+// the step gives, as the statement alone would.
+template <typename Fare>
+decltype(auto) Passo(int riga, const char* testo, Fare fare) {
+    if constexpr (std::is_void_v<decltype(fare())>) {
+        fare();
+        Detto(riga, testo);
+    } else {
+        decltype(auto) fatto = fare();
+        Detto(riga, testo, fatto);
+        return fatto;
+    }
+}
+
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the line and the text of a statement are the preprocessor's to give
+#define PASSO(...) Passo(__LINE__, #__VA_ARGS__, [&]() -> decltype(auto) { return __VA_ARGS__; })
+
+#else
+
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the same statement, with nothing told
+#define PASSO(...) (__VA_ARGS__)
+
+#endif
+
+#endif
