@@ -12,6 +12,7 @@ import re
 import shutil
 import tempfile
 import threading
+from itertools import takewhile
 from pathlib import Path
 
 import pytest
@@ -391,3 +392,163 @@ def test_language(opener, language: str) -> None:
         == (title, running, restart)
     assert empty in told
     assert screen(driver) == MENU.decode()
+
+
+# The list's source, whose lines the page marks: each step must mark the line of its statement.
+SOURCE = (Path(__file__).resolve().parent.parent / "src" / "lista.cpp").read_text().split("\n")
+
+# The step shown: the number and text of its marked line, the words shown and read out, and the
+# drawing; what is read out must be what is shown.
+STEP = """
+const linea = document.querySelector('#sorgente .corrente');
+return [linea ? Number(linea.dataset.riga) : null, linea ? linea.textContent : null,
+        document.querySelector('#parole').textContent, document.querySelector('#annuncio').textContent];
+"""
+
+
+def key(driver: webdriver.Chrome, *pressed: str) -> None:
+    """Presses keys where the focus is, outside the terminal, and waits for the drawing."""
+    ActionChains(driver).send_keys(*pressed).perform()
+    WebDriverWait(driver, WAIT).until(lambda driver: driver.execute_script(
+        "return new Promise(r => requestAnimationFrame(() => r(true)))"))
+
+
+def step(driver: webdriver.Chrome) -> tuple:
+    """The step shown: its line's number, the statement marked, its words, and the drawing."""
+    number, marked, words, told = driver.execute_script(STEP)
+    assert words == told, "the live region reads out other words than those shown"
+    return number, marked, words, tuple(map(tuple, driver.execute_script(DRAWING)))
+
+
+def walk(names: list, line: str) -> list:
+    """The statements of an operation's steps, in order, as the list's rules have them: insertion
+    walks from testa past every name less than or equal to the new one; removal follows the links
+    until the name or the end; emptying takes out the head until none is left."""
+    key_of = str.encode
+    choice, _, name = line.partition(" ")
+    if choice == "1":
+        steps = ["std::string nome = PASSO(LeggiNome());", "PASSO(nuovo = new Nodo{std::move(nome), nullptr});"]
+        if not names or key_of(names[0]) >= key_of(name):
+            return steps + ["PASSO(nuovo->succ = testa);", "PASSO(testa = nuovo);"]
+        steps.append("PASSO(prec = testa);")
+        steps += ["PASSO(prec = prec->succ);"] * sum(1 for _ in takewhile(lambda n: key_of(n) <= key_of(name), names[1:]))
+        return steps + ["PASSO(nuovo->succ = prec->succ);", "PASSO(prec->succ = nuovo);"]
+    if choice == "2":
+        steps = ["const std::string nome = PASSO(LeggiNome());"]
+        if not names:
+            return steps
+        steps.append("PASSO(legame = &testa);")
+        passed = list(takewhile(lambda n: n != name, names))
+        steps += ["PASSO(legame = &(*legame)->succ);"] * len(passed)
+        return steps + (["PASSO(nodo = legame);", "PASSO(legame = nodo->succ);", "PASSO(delete nodo);"]
+                        if len(passed) < len(names) else [])
+    if choice == "4":
+        return ["PASSO(nodo = legame);", "PASSO(legame = nodo->succ);", "PASSO(delete nodo);"] * len(names)
+    return []
+
+
+# Insertion into the empty list, in front of the head, in front of a head of the same name, after a
+# walk, behind the last of several equal names, at the end; removal of the head, of a middle node, of
+# the last node, of a name not there, from the empty list; and emptying.
+WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Bianchi", "1 Neri", "1 Zeta", "2 Bianchi", "2 Neri",
+         "2 Zeta", "2 Gialli", "4", "2 Rossi"]
+
+
+def test_steps_follow_the_walk(opener) -> None:
+    """Each operation's steps, gone through with the keys from its start to its end, are those of
+    the list's rules, each marking its statement's line; going back gives the same steps, words
+    and drawing in reverse."""
+    driver, names = opener(), []
+    for line in WALKS:
+        keys(driver, line + Keys.ENTER)
+        settled(driver)
+        driver.execute_script("document.getElementById('inizio').focus()")
+        key(driver, Keys.HOME)
+        shown = []
+        while True:
+            key(driver, Keys.ARROW_RIGHT)
+            number, marked, words, drawn = step(driver)
+            if shown and (number, words, drawn) == shown[-1][:1] + shown[-1][2:]:
+                break
+            assert marked == f"{number:>3} {SOURCE[number - 1]}\n", f"line {number} is shown otherwise"
+            shown.append((number, marked, words, drawn))
+        statements, wanted = [SOURCE[number - 1] for number, *_ in shown], walk(names, line)
+        assert len(statements) == len(wanted) and all(map(str.__contains__, statements, wanted)), \
+            f"{line!r}: the steps marked {statements}, not {wanted}"
+        back = []
+        for _ in shown[1:]:
+            key(driver, Keys.ARROW_LEFT)
+            back.append(step(driver))
+        assert back == shown[-2::-1], f"going back over {line!r} shows other steps"
+        names, _ = model(names, line)
+        assert [name for name, *_ in shown[-1][3]] == names, line
+
+
+# Steps whose words say the bytes that decide, each as [answers typed, steps back from the present
+# to reach the step, the words in the page's Italian].
+WORDS = [
+    (["1 Rossi", "1 Bianchi"], 2, "nuovo = new Nodo: un nodo per Bianchi (7 byte), ancora fuori dalla lista, con "
+     "succ a NULL. Rossi > Bianchi: 'R' (0x52) > 'B' (0x42): la testa non è più piccola, il nuovo nodo va davanti."),
+    (["1 Anna", "1 Anna"], 2, "nuovo = new Nodo: un nodo per Anna (4 byte), ancora fuori dalla lista, con succ a "
+     "NULL. Anna = Anna: uguale alla testa, va davanti a lei."),
+    (["1 Anna", "1 Annalisa"], 2, "prec = Anna, l’ultimo nodo passato. prec->succ è NULL: fine della lista, mi fermo."),
+    (["1 Anna", "1 Annalisa", "1 Annamaria"], 2, "prec = Annalisa, l’ultimo nodo passato. prec->succ è NULL: fine "
+     "della lista, mi fermo."),
+    (["1 Anna", "1 Bruno", "1 Carla", "1 Bea"], 2, "prec = Anna, l’ultimo nodo passato. Il seguente: Bruno > Bea: "
+     "'r' (0x72) > 'e' (0x65), mi fermo."),
+    (["1 Ada", "1 Anna", "1 Annalisa"], 3, "prec = Ada, l’ultimo nodo passato. Il seguente: Anna è più corto di "
+     "Annalisa, avanti."),
+    (["1 Anna", "1 Bruno", "1 Carla", "1 Bea"], 0, "prec->succ = nuovo: Bea è nella lista, tra Anna e Bruno."),
+    (["1 Anna", "1 Bruno", "2 Bruno"], 4, "legame = testa, che porta a Anna. Anna ≠ Bruno: 'A' (0x41) ≠ 'B' (0x42): "
+     "avanti."),
+    (["1 Anna", "1 Bruno", "2 Bruno"], 1, "il succ di Anna = nodo->succ: il legame che portava a Bruno ora lo "
+     "scavalca e porta a NULL; Bruno è fuori dalla lista."),
+    (["1 Anna", "2 Ugo"], 0, "legame = il succ di Anna, che porta a NULL. È NULL: fine della lista, Ugo non c’è."),
+]
+
+
+@pytest.mark.parametrize("typed, back, words", WORDS, ids=["bytes", "tie", "end", "prefix end", "stop", "prefix",
+                                                           "between", "not equal", "unlinked", "not found"])
+def test_words_of_a_step(opener, typed: list, back: int, words: str) -> None:
+    """A step's words name the comparison that the program makes next, with the byte that decides
+    it or the length, and say what the step did; the live region reads the same words out."""
+    driver = opener()
+    paste(driver, "".join(line + "\n" for line in typed))
+    settled(driver)
+    driver.execute_script("document.getElementById('inizio').focus()")
+    key(driver, *[Keys.ARROW_LEFT] * back)
+    assert step(driver)[2] == words
+
+
+def test_timeline_and_view(opener, tmp_path: Path) -> None:
+    """The timeline taken back to an earlier operation's end draws the list that 3 printed then;
+    typing brings it back to the present. The node that a step touches lies inside the drawing's
+    visible area, even far down a long list, and with reduced motion nothing slides."""
+    driver = opener()
+    names = [f"m{i:02}" for i in range(30)]
+    paste(driver, "".join(f"1 {name}\n" for name in names) + "3\n")
+    settled(driver)
+    printed = screen(driver).split("-- Elenco dei nomi: --\n")[-1].split("\n-- Fine elenco --")[0].split("\n")
+    end_of_print = driver.execute_script("return nomiPagina.storia.presente")
+    keys(driver, "2 m00" + Keys.ENTER)
+    settled(driver)
+    driver.execute_script("const r = document.getElementById('storia'); r.value = arguments[0];"
+                          "r.dispatchEvent(new Event('input'))", end_of_print)
+    key(driver)
+    assert [name for name, *_ in driver.execute_script(DRAWING)] == printed == names
+    assert driver.execute_script("return nomiPagina.storia.posizione") == end_of_print
+    keys(driver, "1 zz" + Keys.ENTER)
+    assert [name for name, *_ in drawing(driver)] == names[1:] + ["zz"]
+    # The last step of the insertion touched m29, the last node but zz, far below the first rows.
+    inside = driver.execute_script("""
+        const box = document.querySelector('#disegno .toccato').getBoundingClientRect();
+        const view = document.querySelector('#disegno').getBoundingClientRect();
+        return box.top >= view.top && box.bottom <= view.bottom;""")
+    assert inside, "the node touched is outside the drawing's visible area"
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+    try:
+        assert driver.execute_script(
+            "return getComputedStyle(document.querySelector('#disegno g.nodo')).transitionDuration") == "0s"
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})

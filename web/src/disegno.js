@@ -75,6 +75,8 @@ export function creaDisegno(radice, alternativa) {
   function scatolaDi(nodo, larghezza) {
     let g = disegnate.get(nodo.indirizzo);
     if (g === undefined || g.dataset.nome !== nodo.nome.testo) {
+      // An address released may be taken again by a node of another name.
+      g?.remove();
       g = crea('g', { class: 'nodo' });
       g.append(crea('rect', { class: 'corpo', height: altezza }), crea('text', { class: 'nome', y: 25, x: 10 }),
         crea('text', { class: 'lunghezza', y: 25 }), crea('line', { class: 'divisione', y1: 0, y2: altezza }),
@@ -216,7 +218,7 @@ export function creaDisegno(radice, alternativa) {
         perPosto.set(chiave, gia + 1);
         let g = variabiliDisegnate.get(nome);
         if (g === undefined) {
-          g = crea('g', { class: `variabile ${nome}` });
+          g = crea('g', { class: 'variabile' });
           g.append(crea('text', { class: 'parola-variabile' }), crea('path', { class: 'freccia-variabile', 'marker-end': 'url(#punta)' }));
         }
         const aDestra = nome === 'legame';

@@ -66,6 +66,7 @@ export function creaLettore(storia, disegno, pagina) {
     const funzione = riga === null ? null : funzioneDi(riga);
     if (funzione === null) {
       sorgente.replaceChildren();
+      delete sorgente.dataset.da;
       return;
     }
     if (sorgente.dataset.da !== String(funzione.da)) {
