@@ -87,8 +87,15 @@ export function creaLettore(storia, disegno, pagina) {
     for (const linea of sorgente.children) {
       const corrente = linea.dataset.riga === String(riga);
       linea.classList.toggle('corrente', corrente);
-      if (corrente) linea.setAttribute('aria-current', 'step');
-      else linea.removeAttribute('aria-current');
+      if (!corrente) linea.removeAttribute('aria-current');
+      else {
+        linea.setAttribute('aria-current', 'step');
+        // The line stays in view in the source's own box, without moving the page.
+        const { offsetTop, offsetHeight } = linea;
+        if (offsetTop < sorgente.scrollTop || offsetTop + offsetHeight > sorgente.scrollTop + sorgente.clientHeight) {
+          sorgente.scrollTop = offsetTop - sorgente.clientHeight / 2;
+        }
+      }
     }
   }
 
