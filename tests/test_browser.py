@@ -450,8 +450,8 @@ def walk(names: list, line: str) -> list:
 # Insertion into the empty list, in front of the head, in front of a head of the same name, after a
 # walk, behind the last of several equal names, at the end; removal of the head, of a middle node, of
 # the last node, of a name not there, from the empty list; and emptying.
-WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Bianchi", "1 Neri", "1 Zeta", "2 Bianchi", "2 Neri",
-         "2 Zeta", "2 Gialli", "4", "2 Rossi"]
+WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Anna", "1 Bianchi", "1 Neri", "1 Zeta", "2 Bianchi",
+         "2 Neri", "2 Zeta", "2 Gialli", "4", "2 Rossi"]
 
 
 def test_steps_follow_the_walk(opener) -> None:
