@@ -402,7 +402,8 @@ SOURCE = (Path(__file__).resolve().parent.parent / "src" / "lista.cpp").read_tex
 STEP = """
 const linea = document.querySelector('#sorgente .corrente');
 return [linea ? Number(linea.dataset.riga) : null, linea ? linea.textContent : null,
-        document.querySelector('#parole').textContent, document.querySelector('#annuncio').textContent];
+        document.querySelector('#parole').textContent, document.querySelector('#annuncio').textContent,
+        document.querySelector('#posizione').textContent];
 """
 
 
@@ -414,10 +415,11 @@ def key(driver: webdriver.Chrome, *pressed: str) -> None:
 
 
 def step(driver: webdriver.Chrome) -> tuple:
-    """The step shown: its line's number, the statement marked, its words, and the drawing."""
-    number, marked, words, told = driver.execute_script(STEP)
+    """The step shown: its line's number, the statement marked, its words, the drawing, and where
+    the timeline says it stands."""
+    number, marked, words, told, where = driver.execute_script(STEP)
     assert words == told, "the live region reads out other words than those shown"
-    return number, marked, words, tuple(map(tuple, driver.execute_script(DRAWING)))
+    return number, marked, words, tuple(map(tuple, driver.execute_script(DRAWING))), where
 
 
 def walk(names: list, line: str) -> list:
@@ -467,11 +469,11 @@ def test_steps_follow_the_walk(opener) -> None:
         shown = []
         while True:
             key(driver, Keys.ARROW_RIGHT)
-            number, marked, words, drawn = step(driver)
-            if shown and (number, words, drawn) == shown[-1][:1] + shown[-1][2:]:
+            number, marked, words, drawn, where = step(driver)
+            if shown and where == shown[-1][4]:
                 break
             assert marked == f"{number:>3} {SOURCE[number - 1]}\n", f"line {number} is shown otherwise"
-            shown.append((number, marked, words, drawn))
+            shown.append((number, marked, words, drawn, where))
         statements, wanted = [SOURCE[number - 1] for number, *_ in shown], walk(names, line)
         assert len(statements) == len(wanted) and all(map(str.__contains__, statements, wanted)), \
             f"{line!r}: the steps marked {statements}, not {wanted}"
