@@ -433,7 +433,9 @@ def walk(names: list, line: str) -> list:
         if not names or key_of(names[0]) >= key_of(name):
             return steps + ["PASSO(nuovo->succ = testa);", "PASSO(testa = nuovo);"]
         steps.append("PASSO(prec = testa);")
-        steps += ["PASSO(prec = prec->succ);"] * sum(1 for _ in takewhile(lambda n: key_of(n) <= key_of(name), names[1:]))
+        moves = sum(1 for _ in takewhile(lambda n: key_of(n) <= key_of(name), names[1:]))
+        # Past 100 moves, the walk is shown at its last.
+        steps += ["PASSO(prec = prec->succ);"] * min(moves, 101)
         return steps + ["PASSO(nuovo->succ = prec->succ);", "PASSO(prec->succ = nuovo);"]
     if choice == "2":
         steps = ["const std::string nome = PASSO(LeggiNome());"]
@@ -456,34 +458,64 @@ WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Anna", "1 Bianchi", 
          "2 Neri", "2 Zeta", "2 Gialli", "4", "2 Rossi"]
 
 
+def played(driver: webdriver.Chrome, names: list, line: str) -> list:
+    """Goes through the steps of the operation just typed with the keys, from its start to its end,
+    checking that they are those of the list's rules, each marking its statement's line, then
+    back, checking that the same steps, words and drawing come in reverse; returns the steps."""
+    settled(driver)
+    driver.execute_script("document.getElementById('inizio').focus()")
+    key(driver, Keys.HOME)
+    shown = []
+    while True:
+        key(driver, Keys.ARROW_RIGHT)
+        number, marked, words, drawn, where = step(driver)
+        if shown and where == shown[-1][4]:
+            break
+        assert marked == f"{number:>3} {SOURCE[number - 1]}\n", f"line {number} is shown otherwise"
+        shown.append((number, marked, words, drawn, where))
+    statements, wanted = [SOURCE[number - 1] for number, *_ in shown], walk(names, line)
+    assert len(statements) == len(wanted) and all(map(str.__contains__, statements, wanted)), \
+        f"{line!r}: the steps marked {statements}, not {wanted}"
+    back = []
+    for _ in shown[1:]:
+        key(driver, Keys.ARROW_LEFT)
+        back.append(step(driver))
+    assert back == shown[-2::-1], f"going back over {line!r} shows other steps"
+    return shown
+
+
 def test_steps_follow_the_walk(opener) -> None:
-    """Each operation's steps, gone through with the keys from its start to its end, are those of
-    the list's rules, each marking its statement's line; going back gives the same steps, words
-    and drawing in reverse."""
+    """Each operation's steps are those of the list's rules, forth and back, and the last of them
+    leaves the list that the rules make."""
     driver, names = opener(), []
     for line in WALKS:
         keys(driver, line + Keys.ENTER)
-        settled(driver)
-        driver.execute_script("document.getElementById('inizio').focus()")
-        key(driver, Keys.HOME)
-        shown = []
-        while True:
-            key(driver, Keys.ARROW_RIGHT)
-            number, marked, words, drawn, where = step(driver)
-            if shown and where == shown[-1][4]:
-                break
-            assert marked == f"{number:>3} {SOURCE[number - 1]}\n", f"line {number} is shown otherwise"
-            shown.append((number, marked, words, drawn, where))
-        statements, wanted = [SOURCE[number - 1] for number, *_ in shown], walk(names, line)
-        assert len(statements) == len(wanted) and all(map(str.__contains__, statements, wanted)), \
-            f"{line!r}: the steps marked {statements}, not {wanted}"
-        back = []
-        for _ in shown[1:]:
-            key(driver, Keys.ARROW_LEFT)
-            back.append(step(driver))
-        assert back == shown[-2::-1], f"going back over {line!r} shows other steps"
+        shown = played(driver, names, line)
         names, _ = model(names, line)
         assert [name for name, *_ in shown[-1][3]] == names, line
+
+
+def test_long_walk(opener) -> None:
+    """A walk of more than 100 moves is shown move by move for its first 100, then at its last move,
+    whose words say how many were passed over; the pointer is drawn on the count of the nodes past
+    those drawn."""
+    driver = opener()
+    names = [f"n{i:03}" for i in range(103)]
+    paste(driver, "".join(f"1 {name}\n" for name in names))
+    keys(driver, "1 zz" + Keys.ENTER)
+    shown = played(driver, names, "1 zz")
+    assert shown[-3][2] == ("Prima di questo, un passo saltato: un cammino è mostrato passo per passo per le sue "
+                            "prime 100 mosse. prec = n102, l’ultimo nodo passato. prec->succ è NULL: fine della "
+                            "lista, mi fermo.")
+    key(driver, Keys.ARROW_LEFT, Keys.ARROW_LEFT)
+    # The label prec, its middle within the height of the box that counts the nodes past the cap.
+    labels = driver.execute_script("""
+        const more = document.querySelector('#disegno .seguito').getBoundingClientRect();
+        return [...document.querySelectorAll('#disegno .variabile')].map(v => {
+            const box = v.getBoundingClientRect();
+            return [v.textContent, more.top <= (box.top + box.bottom) / 2 && (box.top + box.bottom) / 2 <= more.bottom];
+        });""")
+    assert ["prec", True] in labels, labels
 
 
 # Steps whose words say the bytes that decide, each as [answers typed, steps back from the present
@@ -506,11 +538,16 @@ WORDS = [
     (["1 Anna", "1 Bruno", "2 Bruno"], 1, "il succ di Anna = nodo->succ: il legame che portava a Bruno ora lo "
      "scavalca e porta a NULL; Bruno è fuori dalla lista."),
     (["1 Anna", "2 Ugo"], 0, "legame = il succ di Anna, che porta a NULL. È NULL: fine della lista, Ugo non c’è."),
+    (["1 Èva"], 3, "Letto il nome Èva (4 byte: C3 88 76 61)."),
+    (["1 " + "a" * 50, "1 " + "a" * 49 + "b"], 3, f"nuovo = new Nodo: un nodo per {'a' * 48}… (50 byte), ancora fuori "
+     f"dalla lista, con succ a NULL. {'a' * 48}… ? {'a' * 48}…: i primi 48 byte sono uguali, e la pagina non ne ha "
+     "altri: lo dice il passo seguente."),
 ]
 
 
 @pytest.mark.parametrize("typed, back, words", WORDS, ids=["bytes", "tie", "end", "prefix end", "stop", "prefix",
-                                                           "between", "not equal", "unlinked", "not found"])
+                                                           "between", "not equal", "unlinked", "not found",
+                                                           "bytes read", "held in part"])
 def test_words_of_a_step(opener, typed: list, back: int, words: str) -> None:
     """A step's words name the comparison that the program makes next, with the byte that decides
     it or the length, and say what the step did; the live region reads the same words out."""
@@ -554,3 +591,34 @@ def test_timeline_and_view(opener, tmp_path: Path) -> None:
             "return getComputedStyle(document.querySelector('#disegno g.nodo')).transitionDuration") == "0s"
     finally:
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+
+def test_keyboard_alone(opener) -> None:
+    """With the keyboard alone: Tab leaves the terminal, the arrows and Home then go through the
+    steps, the play button plays them on with Space and pauses, and the switch shows the end at
+    once; typed answers in the terminal stay the program's, and the timeline comes back to the
+    present with them."""
+    driver = opener(played=True)
+    keys(driver, "1 Anna" + Keys.ENTER)
+    settled(driver)
+    position = lambda: driver.find_element(By.ID, "posizione").text
+    assert position() == "Passo 4 di 4, inserimento"
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    assert driver.switch_to.active_element.get_attribute("id") == "riavvia"
+    key(driver, Keys.HOME)
+    assert position() == "Passo 0 di 4"
+    key(driver, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
+    assert position() == "Passo 2 di 4, inserimento"
+    driver.execute_script("document.getElementById('suona').focus()")
+    key(driver, Keys.SPACE)
+    assert driver.find_element(By.ID, "suona").get_attribute("aria-label") == "Pausa"
+    settled(driver)
+    assert position() == "Passo 4 di 4, inserimento"
+    assert driver.find_element(By.ID, "suona").get_attribute("aria-label") == "Riproduci"
+    key(driver, Keys.ARROW_LEFT)
+    assert position() == "Passo 3 di 4, inserimento"
+    driver.find_element(By.ID, "salta").click()
+    keys(driver, "1 Bea" + Keys.ENTER)
+    settled(driver)
+    assert position() == "Passo 9 di 9, inserimento"
+    assert [name for name, *_ in drawing(driver)] == ["Anna", "Bea"]

@@ -60,18 +60,30 @@ function meta(vista, legame) {
   return legame.testa ? vista.testa : legame.nodo.succ;
 }
 
+// The bytes of a short name, in hexadecimal, for the words that read it; none for a long one.
+const byteDetti = 16;
+function byteDi(nome) {
+  if (nome.lunghezza > byteDetti) return '';
+  return [...nome.byte].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
+}
+
 // The words of step p - 1, the last one done when the view is at step p,
-// with the pointer variables as they then stand and the operation's name.
+// with the pointer variables as they then stand and the operation's name;
+// after the count of the steps of its walk passed over, if any.
 export function racconta(storia, p, variabili, nome) {
   const passo = storia.passo(p - 1);
   if (passo === undefined) return t.nessuno;
-  const { vista } = storia;
-  const cercato = (x) => (nome === null ? '?' : x);
+  const parole = paroleDi(passo, storia.vista, variabili, nome);
+  return passo.saltati > 0 ? `${t.saltati(passo.saltati)} ${parole}` : parole;
+}
+
+// What the step did, and the test that follows it.
+function paroleDi(passo, vista, variabili, nome) {
   switch (passo.funzione?.nome) {
     case 'Inserisci':
-      return inserimento(passo, vista, variabili, nome, cercato);
+      return inserimento(passo, vista, variabili);
     case 'Elimina':
-      return eliminazione(passo, vista, variabili, nome);
+      return eliminazione(passo, vista, nome);
     case 'Stacca':
       return stacco(passo, vista);
     case 'Visualizza': {
@@ -84,8 +96,8 @@ export function racconta(storia, p, variabili, nome) {
 }
 
 // The steps of an insertion.
-function inserimento(passo, vista, variabili, nome) {
-  if (passo.genere === 'nome') return t.letto(mostra(passo.nome), passo.nome.lunghezza);
+function inserimento(passo, vista, variabili) {
+  if (passo.genere === 'nome') return t.letto(mostra(passo.nome), passo.nome.lunghezza, byteDi(passo.nome));
   const nuovo = vista.nodi.get(variabili.get('nuovo'));
   if (passo.genere === 'fatto') {
     const detto = t.fatto(mostra(passo.nodo.nome), passo.nodo.nome.lunghezza);
@@ -98,7 +110,7 @@ function inserimento(passo, vista, variabili, nome) {
   }
   if (passo.variabile === 'prec') {
     const prec = vista.nodi.get(passo.valore);
-    const detto = t.prec(mostra(prec.nome), passo.saltati);
+    const detto = t.prec(mostra(prec.nome));
     const seguente = vista.nodi.get(prec.succ);
     if (seguente === undefined || nuovo === undefined) return `${detto} ${t.finePrec}`;
     const c = confronta(seguente.nome, nuovo.nome);
@@ -119,8 +131,8 @@ function inserimento(passo, vista, variabili, nome) {
 }
 
 // The steps of a removal's search.
-function eliminazione(passo, vista, variabili, nome) {
-  if (passo.genere === 'nome') return t.cercato(mostra(passo.nome), passo.nome.lunghezza);
+function eliminazione(passo, vista, nome) {
+  if (passo.genere === 'nome') return t.cercato(mostra(passo.nome), passo.nome.lunghezza, byteDi(passo.nome));
   const legame = passo.legame;
   const sotto = vista.nodi.get(meta(vista, legame));
   const detto = t.legame(nomeLegame(legame), sotto ? mostra(sotto.nome) : t.nullo);
