@@ -491,8 +491,17 @@ def test_steps_follow_the_walk(opener) -> None:
     for line in WALKS:
         keys(driver, line + Keys.ENTER)
         shown = played(driver, names, line)
-        names, _ = model(names, line)
-        assert [name for name, *_ in shown[-1][3]] == names, line
+        after, _ = model(names, line)
+        # The list drawn changes at the step that links the new node in or a node out, and only there.
+        listed = names
+        for number, _, _, drawn, _ in shown:
+            statement = SOURCE[number - 1]
+            if "testa = nuovo" in statement or "prec->succ = nuovo" in statement:
+                listed = after
+            elif "legame = nodo->succ" in statement:
+                listed = listed[1:] if line == "4" else after
+            assert [name for name, *_ in drawn] == listed, f"{line!r}, at {statement.strip()!r}"
+        names = after
 
 
 def test_long_walk(opener) -> None:
