@@ -79,13 +79,19 @@ namespace {
 // it fails only because the descriptor, left non-blocking by whoever handed
 // it over, could not give or take bytes just then, once it can: so it waits
 // as on a blocking descriptor. A wait that a signal cuts short just returns.
+// Under Node there is no call that waits for a descriptor, nor one that
+// makes it blocking: there the call fails, as on any other error.
 template <typename Chiamata>
-std::ptrdiff_t QuandoPronto(int descrittore, short evento, Chiamata chiamata) {
+std::ptrdiff_t QuandoPronto([[maybe_unused]] int descrittore, [[maybe_unused]] short evento, Chiamata chiamata) {
     for (;;) {
         const std::ptrdiff_t fatti = chiamata();
         if (fatti >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return fatti;
+#ifdef __EMSCRIPTEN__
+        return fatti;
+#else
         pollfd attesa{descrittore, evento, 0};
         poll(&attesa, 1, -1);
+#endif
     }
 }
 

@@ -195,6 +195,36 @@ def test_non_blocking_descriptors(nomi: Program, stdin, hold: float, out: bytes,
     assert made <= MOST_WAIT_CALLS, f"{made} polls and calls that found nothing ready; a sleeping wait makes a few"
 
 
+# Channels left non-blocking and not ready when the program comes to them: input that comes only
+# well after the program's first read, output to a reader that comes late to a line longer than the
+# pipe holds. Natively the program waits for them; Node has no call that waits for a descriptor,
+# and there the first call that finds one not ready fails, as on any other error. (stdin, seconds
+# before the output is read, the output natively, the output under Node if it can be told, and
+# the error line under Node)
+LATE_CHANNELS = {
+    "input from a late writer": (
+        Trickle([b"1 Anna\n5\n"], pause=5), 0, MENU + INSERT + MENU + REMOVED + b"Anna\n" + EMPTY, MENU + EMPTY,
+        LOST_INPUT),
+    # The input, a file, is always ready.
+    "output to a late reader": (File(NON_BLOCKING["output to a slow reader"][0]), 3,
+                                NON_BLOCKING["output to a slow reader"][2], None, LOST_OUTPUT),
+}
+
+
+@pytest.mark.not_in("wine", reason=BETWEEN)
+@pytest.mark.parametrize("stdin, hold, out, out_under_node, err_under_node", LATE_CHANNELS.values(),
+                         ids=LATE_CHANNELS.keys())
+def test_late_non_blocking_channels(nomi: Program, stdin, hold: float, out: bytes, out_under_node: Optional[bytes],
+                                    err_under_node: bytes) -> None:
+    """A channel left non-blocking that is not ready for a while is waited for, or, under Node,
+    ends the program soundly, with its line and status 1, rather than stop it."""
+    result = nomi.run(stdin, nonblocking=True, hold=hold)
+    if nomi.web:
+        check(result, out_under_node, 1, err_under_node)
+    else:
+        check(result, out)
+
+
 # Memory under a real limit. Running out wherever it may, from the start up to the last byte of
 # a long name, the program must end soundly: with the lines of what went wrong, the output so
 # far exact and the input given back past the last byte used. The session takes memory for a
