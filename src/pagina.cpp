@@ -9,8 +9,10 @@
 //
 // A walk is told node by node for its first passiInteri moves; the moves
 // after those are only counted, and the page is told of the last one with
-// the count of those passed over, before anything else happens. So a list of
-// thousands costs the page no more than one of a hundred.
+// the count of those passed over, before anything else happens. So a search
+// through a list of thousands costs the page no more than one through a
+// hundred; a print tells each node as it writes it, and emptying tells three
+// steps a node, no more than their output costs.
 #include "pagina.h"
 
 #include <emscripten.h>
@@ -78,8 +80,10 @@ struct Mossa {
     const std::string* nome = nullptr;  // the name read, for a read
 };
 
-// The walk under way: the statement whose steps follow one another, how many
-// in a row, and the last one held back, if any.
+// The walk under way: the statement whose moves follow one another, how many
+// in a row, and the last one held back, if any. Only a pointer's move is
+// held back, and only until the next step, write or read: the node that it
+// leads to is still there then, since a node is released only by a step.
 struct Cammino {
     const char* testo = nullptr;  // the statement of the last step
     int passi = 0;                // how many of its steps in a row
@@ -108,8 +112,9 @@ void Recupera() {
 
 // Tells the page a step, or holds it back where its walk has gone on long.
 void Racconta(const Mossa& passo) {
-    cammino.passi = passo.testo == cammino.testo ? cammino.passi + 1 : 1;
-    cammino.testo = passo.testo;
+    const bool mossa = passo.tipo == puntatore || passo.tipo == legame;
+    cammino.passi = mossa && passo.testo == cammino.testo ? cammino.passi + 1 : 1;
+    cammino.testo = mossa ? passo.testo : nullptr;
     if (cammino.passi > passiInteri) {
         cammino.ultimo = passo;
         ++cammino.saltati;
@@ -139,26 +144,29 @@ EM_JS(void, ScriviPagina, (int canale, const char* dove, std::size_t quanti), {
 
 }  // namespace
 
-void Detto(int riga, const char* testo, Nodo* const& puntatore) {
+// A pointer to a node and one to a node that it may not change are told
+// apart, each by the place that it is: a const Nodo* const& bound to a
+// Nodo* would be a temporary's place.
+void Detto(int riga, const char* testo, Nodo* const& puntatore) noexcept {
     Racconta({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
 }
 
-void Detto(int riga, const char* testo, const Nodo* const& puntatore) {
+void Detto(int riga, const char* testo, const Nodo* const& puntatore) noexcept {
     Racconta({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
 }
 
 // A link is told by its place: the page knows testa's and each node's succ's.
-void Detto(int riga, const char* testo, Nodo** const& legame) {
+void Detto(int riga, const char* testo, Nodo** const& legame) noexcept {
     Racconta({riga, testo, Tipo::legame, &legame, legame, nullptr});
 }
 
 // A name read, for the page to say how it compares.
-void Detto(int riga, const char* testo, const std::string& nome) {
+void Detto(int riga, const char* testo, const std::string& nome) noexcept {
     Racconta({riga, testo, Tipo::letto, nullptr, nullptr, nullptr, &nome});
 }
 
 // A node released: the page knows which from the pointer that the statement names.
-void Detto(int riga, const char* testo) { Racconta({riga, testo, Tipo::rilascio, nullptr, nullptr, nullptr}); }
+void Detto(int riga, const char* testo) noexcept { Racconta({riga, testo, Tipo::rilascio, nullptr, nullptr, nullptr}); }
 
 // Hands over what the page's terminal has, once the walk under way is told.
 std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {

@@ -16,12 +16,14 @@ struct Nodo;
 // What the page is told of a step, once it is done: the line and text of
 // the statement, and what it gave: the pointer or link that an assignment
 // set, given by its place in memory, which tells a link from a variable; or
-// the name read.
-void Detto(int riga, const char* testo, Nodo* const& puntatore);
-void Detto(int riga, const char* testo, const Nodo* const& puntatore);
-void Detto(int riga, const char* testo, Nodo** const& legame);
-void Detto(int riga, const char* testo, const std::string& nome);
-void Detto(int riga, const char* testo);
+// the name read. None of them throws, so that a step costs no unwinding
+// path: with C++ exceptions on, Emscripten sends each call that may throw
+// through JavaScript.
+void Detto(int riga, const char* testo, Nodo* const& puntatore) noexcept;
+void Detto(int riga, const char* testo, const Nodo* const& puntatore) noexcept;
+void Detto(int riga, const char* testo, Nodo** const& legame) noexcept;
+void Detto(int riga, const char* testo, const std::string& nome) noexcept;
+void Detto(int riga, const char* testo) noexcept;
 
 // Takes the step that fare takes, then tells the page of it; returns what
 // the step gives, as the statement alone would.

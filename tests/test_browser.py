@@ -446,6 +446,8 @@ def walk(names: list, line: str) -> list:
         steps += ["PASSO(legame = &(*legame)->succ);"] * len(passed)
         return steps + (["PASSO(nodo = legame);", "PASSO(legame = nodo->succ);", "PASSO(delete nodo);"]
                         if len(passed) < len(names) else [])
+    if choice == "3":
+        return ["PASSO(nodo = testa)"] + ["PASSO(nodo = nodo->succ)"] * len(names)
     if choice == "4":
         return ["PASSO(nodo = legame);", "PASSO(legame = nodo->succ);", "PASSO(delete nodo);"] * len(names)
     return []
@@ -453,9 +455,10 @@ def walk(names: list, line: str) -> list:
 
 # Insertion into the empty list, in front of the head, in front of a head of the same name, after a
 # walk, behind the last of several equal names, at the end; removal of the head, of a middle node, of
-# the last node, of a name not there, from the empty list; and emptying.
-WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Anna", "1 Bianchi", "1 Neri", "1 Zeta", "2 Bianchi",
-         "2 Neri", "2 Zeta", "2 Gialli", "4", "2 Rossi"]
+# the last node, of a name not there, from the empty list; a print, an insertion where a node was
+# released, whose address may be taken again; and emptying.
+WALKS = ["1 Rossi", "1 Bianchi", "1 Bianchi", "1 Verdi", "1 Anna", "1 Bianchi", "1 Neri", "1 Zeta", "3", "2 Bianchi",
+         "2 Neri", "2 Zeta", "2 Gialli", "1 Bruno", "3", "4", "2 Rossi"]
 
 
 def played(driver: webdriver.Chrome, names: list, line: str) -> list:

@@ -7,11 +7,12 @@
 // known from one drawing to the next, by the node's address or the
 // variable's name, so that it slides to its new place.
 import { testi } from './testi.js';
-import { mostra } from './racconto.js';
+import { esadecimali, mostra } from './racconto.js';
 
 const svg = 'http://www.w3.org/2000/svg';
 
-// The nodes drawn one by one, as many as a walk is told in full: of those after them, only how many.
+// The nodes drawn one by one, as many as a walk is told in full (passiInteri
+// in src/pagina.cpp): of those after them, only how many.
 export const nodiDisegnati = 100;
 
 // The sizes of the drawing, in pixels.
@@ -42,11 +43,6 @@ function esadecimale(indirizzo) {
   return indirizzo === 0 ? 'NULL' : `0x${indirizzo.toString(16).padStart(8, '0')}`;
 }
 
-// The bytes of a name, in hexadecimal, as its title says them.
-function byteDi(nome) {
-  const esa = [...nome.byte].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
-  return nome.intero ? esa : `${esa} …`;
-}
 
 // Makes the drawing inside radice, with its text alternative inside alternativa.
 export function creaDisegno(radice, alternativa) {
@@ -74,18 +70,18 @@ export function creaDisegno(radice, alternativa) {
   // Makes or reuses the box of a node.
   function scatolaDi(nodo, larghezza) {
     let g = disegnate.get(nodo.indirizzo);
-    if (g === undefined || g.dataset.nome !== nodo.nome.testo) {
-      // An address released may be taken again by a node of another name.
+    if (g === undefined || g.nodo !== nodo) {
+      // An address released may be taken again by another node.
       g?.remove();
       g = crea('g', { class: 'nodo' });
       g.append(crea('rect', { class: 'corpo', height: altezza }), crea('text', { class: 'nome', y: 25, x: 10 }),
         crea('text', { class: 'lunghezza', y: 25 }), crea('line', { class: 'divisione', y1: 0, y2: altezza }),
         crea('circle', { class: 'punto', cy: altezza / 2, r: 4 }), crea('text', { class: 'indirizzo', y: altezza + 13, x: 0 }),
         crea('title'));
-      g.dataset.nome = nodo.nome.testo;
+      g.nodo = nodo;
       g.querySelector('.nome').textContent = mostra(nodo.nome);
       g.querySelector('.lunghezza').textContent = testi.byte(nodo.nome.lunghezza);
-      g.querySelector('title').textContent = `${mostra(nodo.nome)}: ${byteDi(nodo.nome)}`;
+      g.querySelector('title').textContent = `${mostra(nodo.nome)}: ${esadecimali(nodo.nome)}`;
     }
     g.querySelector('.corpo').setAttribute('width', larghezza);
     g.querySelector('.lunghezza').setAttribute('x', larghezza - campoSucc - 8);
@@ -126,8 +122,8 @@ export function creaDisegno(radice, alternativa) {
 
     // Draws the list: the nodes in list order, those apart, each variable
     // with what it points to, the node that the step touches marked and the
-    // one just made marked new, for a list of totale nodes. Returns the
-    // place of the node touched, for the caller to keep it in view.
+    // one just made marked new. Returns the place of the node touched, for
+    // the caller to keep it in view.
     disegna({ inLista, aParte, testa, variabili, toccato, nuovo }) {
       const mostrati = inLista.slice(0, nodiDisegnati);
       const altri = inLista.length - mostrati.length;

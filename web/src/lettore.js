@@ -56,7 +56,7 @@ export function creaLettore(storia, disegno, pagina) {
     if (passo === undefined) return null;
     if (passo.genere === 'collegamento') return passo.di.testa ? 'testa' : passo.di.nodo.indirizzo;
     if (passo.genere === 'fatto') return passo.nodo.indirizzo;
-    if (passo.legame !== undefined) return passo.legame.testa ? 'testa' : passo.legame.nodo.indirizzo;
+    if (passo.legame) return passo.legame.testa ? 'testa' : passo.legame.nodo.indirizzo;
     if (passo.genere === 'variabile') return passo.valore;
     return null;
   }
@@ -117,7 +117,9 @@ export function creaLettore(storia, disegno, pagina) {
     }
     const frase = racconta(storia, p, variabili, nome);
     parole.textContent = frase;
-    if (frase !== detto) {
+    // While steps play on, only each operation's last is read out, so that a reader is not flooded.
+    const daDire = !inRiproduzione || p === op?.fine;
+    if (frase !== detto && daDire) {
       annuncio.textContent = frase;
       detto = frase;
     }
@@ -128,6 +130,7 @@ export function creaLettore(storia, disegno, pagina) {
     storiaRange.value = String(p);
     const tipo = op === null ? '' : t.operazione[op.funzione?.nome] ?? '';
     posizione.textContent = t.posizione(p - storia.primo, storia.presente - storia.primo, tipo);
+    storiaRange.setAttribute('aria-valuetext', posizione.textContent);
     suona.textContent = inRiproduzione ? '❚❚' : '▶';
     suona.setAttribute('aria-label', inRiproduzione ? t.pausa : t.suona);
     suona.title = suona.getAttribute('aria-label');
@@ -235,7 +238,8 @@ export function creaLettore(storia, disegno, pagina) {
     if (dove.tagName === 'INPUT' && dove.type === 'range') return;
     const tasto = { ' ': 'suona', ArrowLeft: 'indietro', ArrowRight: 'avanti', Home: 'inizio', End: 'fine' }[evento.key];
     if (tasto === undefined) return;
-    if (tasto === 'suona' && (dove.tagName === 'BUTTON' || dove.tagName === 'INPUT')) return;
+    // Space keeps its own meaning on a control.
+    if (tasto === 'suona' && ['BUTTON', 'INPUT', 'SUMMARY', 'A'].includes(dove.tagName)) return;
     evento.preventDefault();
     azioni[tasto]();
   });

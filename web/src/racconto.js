@@ -60,11 +60,16 @@ function meta(vista, legame) {
   return legame.testa ? vista.testa : legame.nodo.succ;
 }
 
-// The bytes of a short name, in hexadecimal, for the words that read it; none for a long one.
+// The bytes of a name, in hexadecimal, with … where the page holds only the first.
+export function esadecimali(nome) {
+  const esa = [...nome.byte].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
+  return nome.intero ? esa : `${esa} …`;
+}
+
+// The bytes of a short name, for the words that read it; none for a long one.
 const byteDetti = 16;
 function byteDi(nome) {
-  if (nome.lunghezza > byteDetti) return '';
-  return [...nome.byte].map((b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
+  return nome.lunghezza > byteDetti ? '' : esadecimali(nome);
 }
 
 // The words of step p - 1, the last one done when the view is at step p,
@@ -79,6 +84,7 @@ export function racconta(storia, p, variabili, nome) {
 
 // What the step did, and the test that follows it.
 function paroleDi(passo, vista, variabili, nome) {
+  if (passo.genere === 'testo') return passo.testo;
   switch (passo.funzione?.nome) {
     case 'Inserisci':
       return inserimento(passo, vista, variabili);
@@ -134,6 +140,7 @@ function inserimento(passo, vista, variabili) {
 function eliminazione(passo, vista, nome) {
   if (passo.genere === 'nome') return t.cercato(mostra(passo.nome), passo.nome.lunghezza, byteDi(passo.nome));
   const legame = passo.legame;
+  if (!legame) return passo.testo;
   const sotto = vista.nodi.get(meta(vista, legame));
   const detto = t.legame(nomeLegame(legame), sotto ? mostra(sotto.nome) : t.nullo);
   if (sotto === undefined) return `${detto} ${t.fineLegame(nome ? mostra(nome) : '?')}`;

@@ -41,7 +41,7 @@ export function creaStoria() {
   // How many steps the view has done, counting those no longer kept.
   let posizione = 0;
 
-  // The node or testa that a link's place belongs to: null for testa.
+  // What a place set by a step is: testa, a node's succ, or, as null, a pointer variable.
   function padroneDi(dove, inTesta) {
     if (inTesta) {
       dovTesta = dove;
@@ -96,7 +96,8 @@ export function creaStoria() {
     if (posizione < tolti + via) vaiA(tolti + via);
     passi = passi.slice(via);
     tolti += via;
-    while (operazioni.length > 0 && operazioni[0].fine <= tolti) operazioni.shift();
+    const finite = operazioni.findIndex((op) => op.fine > tolti);
+    operazioni.splice(0, finite < 0 ? operazioni.length : finite);
     if (operazioni.length > 0) operazioni[0].inizio = Math.max(operazioni[0].inizio, tolti);
   }
 
@@ -135,8 +136,12 @@ export function creaStoria() {
         passo.variabile = detto.testo.replace('delete ', '');
         const indirizzo = variabili.get(passo.variabile);
         passo.nodo = nodi.get(indirizzo);
-        nodi.delete(indirizzo);
-        diSucc.delete(passo.nodo.succDove);
+        // A statement that releases no node known is kept as its words alone.
+        if (passo.nodo === undefined) passo.genere = 'testo';
+        else {
+          nodi.delete(indirizzo);
+          diSucc.delete(passo.nodo.succDove);
+        }
       } else if (detto.tipo === 'legame') {
         passo.genere = 'variabile';
         passo.variabile = nome;

@@ -18,8 +18,6 @@ const parole = {
     nuovo: 'nuovo',
     listaVuota: 'Lista vuota.',
     lista: (nomi) => `Lista: ${nomi.join(', ')}.`,
-    inserito: (nomi) => `Inserito: ${nomi.join(', ')}.`,
-    rimosso: (nomi) => `Rimosso: ${nomi.join(', ')}.`,
     aiuto: 'Ctrl-D chiude l’ingresso, Ctrl-C interrompe il programma.',
     passi: {
       titolo: 'Passo dopo passo',
@@ -100,8 +98,6 @@ const parole = {
     nuovo: 'new',
     listaVuota: 'Empty list.',
     lista: (nomi) => `List: ${nomi.join(', ')}.`,
-    inserito: (nomi) => `Inserted: ${nomi.join(', ')}.`,
-    rimosso: (nomi) => `Removed: ${nomi.join(', ')}.`,
     aiuto: 'Ctrl-D ends the input, Ctrl-C interrupts the program.',
     passi: {
       titolo: 'Step by step',
