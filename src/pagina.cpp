@@ -7,9 +7,10 @@
 // memory, and the node that it now leads to, with its address, which tells
 // one node from another, and its name's first bytes and length.
 //
-// A walk is told node by node for its first passiInteri moves; the moves
-// after those are only counted, and the page is told of the last one with
-// the count of those passed over, before anything else happens. So a search
+// A walk is told node by node for its first passiInteri moves (none while
+// many lines typed wait to be read); the moves after those are only
+// counted, and the page is told of the last one with the count of those
+// passed over, before anything else happens. So a search
 // through a list of thousands costs the page no more than one through a
 // hundred; a print tells each node as it writes it, and emptying tells three
 // steps a node, no more than their output costs.
@@ -18,7 +19,9 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,15 @@ namespace {
 
 // The moves of a walk told one by one: the drawing shows as many nodes.
 constexpr int passiInteri = 100;
+
+// Past this many lines typed and not read yet, nobody will watch the
+// operations that they ask for, since the page goes straight to the last of
+// them: a walk is told at its last move alone, with the count of the others.
+constexpr int righeGuardate = 10;
+
+// The moves of a walk told one by one now: passiInteri, or none while the
+// page has more lines waiting than righeGuardate.
+int passiDetti = passiInteri;
 
 // The bytes of a name that the page is handed: a longer name is drawn cut
 // short, with its length.
@@ -46,30 +58,56 @@ std::size_t Mostrati(const std::string& nome) {
     return misura;
 }
 
-// Hands the page one step: the statement's line and text, which one of the
-// page's kinds it is, the place that it set, whether that place is testa,
-// the value that it put there, whether that value is testa's place, and, for
-// a node, its name's first bytes, its length and the place of its succ.
+// The kinds of step, as the page numbers them.
+enum Tipo : std::uint32_t { puntatore, legame, rilascio, letto };
+
+// One step as the page is handed it, among others in a batch: words of 32
+// bits, which the page reads straight from memory, then the name's first
+// bytes.
+struct Racconto {
+    std::uint32_t riga;         // the line of its statement
+    std::uintptr_t testo;       // the statement's text
+    std::uint32_t misuraTesto;  // its length
+    Tipo tipo;                  // what it did
+    std::uintptr_t dove;        // the pointer or link that it set
+    std::uint32_t inTesta;      // whether that is testa
+    std::uintptr_t valore;      // what it now holds
+    std::uint32_t aTesta;       // whether that is testa's place
+    std::uintptr_t succ;        // for a node, the place of its succ
+    std::uint32_t lunghezza;    // for a node or a name read, the name's length
+    std::uint32_t misura;       // how many of the name's first bytes follow
+    std::uint32_t saltati;      // the moves of its walk passed over before it
+    char nome[byteMostrati];    // the name's first bytes
+};
+static_assert(sizeof(Racconto) == 12 * 4 + byteMostrati, "the page reads a step as 12 words, then the name's bytes");
+
+// Hands the page the quanti steps of a batch, in the order taken. A step's
+// text is decoded once, the first time that the page meets it; a node's
+// name, only when the page does not know the node yet.
 // clang-format off
-EM_JS(void, PassoPagina, (int riga, const char* testo, std::size_t misuraTesto, int tipo, const void* dove,
-                          bool inTesta, const void* valore, bool aTesta, const char* nome, std::size_t misura,
-                          std::size_t lunghezza, const void* succ, int saltati), {
+EM_JS(void, PassiPagina, (const Racconto* lotto, std::size_t quanti), {
     const testi = Module.nomiTesti || (Module.nomiTesti = new Map());
-    let parole = testi.get(testo);
-    if (parole === undefined) {
-        parole = new TextDecoder().decode(HEAPU8.subarray(testo, testo + misuraTesto));
-        testi.set(testo, parole);
+    const tipi = ['puntatore', 'legame', 'rilascio', 'nome'];
+    for (let i = 0; i < quanti; i += 1) {
+        const inizio = lotto + i * 96;
+        const p = inizio >> 2;
+        let parole = testi.get(HEAPU32[p + 1]);
+        if (parole === undefined) {
+            parole = new TextDecoder().decode(HEAPU8.subarray(HEAPU32[p + 1], HEAPU32[p + 1] + HEAPU32[p + 2]));
+            testi.set(HEAPU32[p + 1], parole);
+        }
+        const tipo = tipi[HEAPU32[p + 3]];
+        const valore = HEAPU32[p + 6];
+        const nuovo = tipo === 'nome' || (valore !== 0 && !Module.nomiConosce(valore));
+        Module.nomiPasso({riga: HEAPU32[p], testo: parole, tipo, dove: HEAPU32[p + 4], inTesta: HEAPU32[p + 5] !== 0,
+                          valore, aTesta: HEAPU32[p + 7] !== 0, succ: HEAPU32[p + 8], lunghezza: HEAPU32[p + 9],
+                          nome: nuovo ? HEAPU8.slice(inizio + 48, inizio + 48 + HEAPU32[p + 10]) : null,
+                          saltati: HEAPU32[p + 11]});
     }
-    Module.nomiPasso({riga, testo: parole, tipo: ['puntatore', 'legame', 'rilascio', 'nome'][tipo], dove, inTesta, valore,
-                      aTesta, nome: tipo !== 3 && Module.nomiConosce(valore) ? null : HEAPU8.slice(nome, nome + misura), lunghezza,
-                      succ, saltati});
 });
 // clang-format on
 
-// The kinds of step, as the page numbers them.
-enum Tipo { puntatore, legame, rilascio, letto };
-
-// One step as the page is told of it.
+// One step as it is taken.
 struct Mossa {
     int riga = 0;                       // the line of its statement
     const char* testo = nullptr;        // the statement's text
@@ -93,16 +131,44 @@ struct Cammino {
 
 Cammino cammino;
 
-// Hands the page the step, with the count of those of its walk passed over before it.
+// The steps not yet handed to the page: they go in a batch, at the next
+// write, read or end, or when the batch is full, since a call out of the
+// program costs far more than a step.
+Racconto lotto[512];
+std::size_t inLotto = 0;
+
+// Hands the page the steps of the batch.
+void Consegna() {
+    if (inLotto > 0) PassiPagina(lotto, inLotto);
+    inLotto = 0;
+}
+
+// The place in memory that a pointer holds, as the page reads it.
+std::uintptr_t Indirizzo(const void* dove) { return reinterpret_cast<std::uintptr_t>(dove); }
+
+// Puts the step in the batch, with the count of those of its walk passed
+// over before it, and a copy of the first bytes of the name that it names.
 void Manda(const Mossa& passo, int saltati) {
     static const std::string vuoto;
     const std::string& nome = passo.nome != nullptr ? *passo.nome : passo.nodo != nullptr ? passo.nodo->nome : vuoto;
-    PassoPagina(passo.riga, passo.testo, std::strlen(passo.testo), passo.tipo, passo.dove, passo.dove == &testa,
-                passo.valore, passo.valore == &testa, nome.data(), Mostrati(nome), nome.size(),
-                passo.nodo != nullptr ? &passo.nodo->succ : nullptr, saltati);
+    Racconto& r = lotto[inLotto];
+    r.riga = static_cast<std::uint32_t>(passo.riga);
+    r.testo = Indirizzo(passo.testo);
+    r.misuraTesto = static_cast<std::uint32_t>(std::strlen(passo.testo));
+    r.tipo = passo.tipo;
+    r.dove = Indirizzo(passo.dove);
+    r.inTesta = passo.dove == &testa ? 1 : 0;
+    r.valore = Indirizzo(passo.valore);
+    r.aTesta = passo.valore == &testa ? 1 : 0;
+    r.succ = Indirizzo(passo.nodo != nullptr ? &passo.nodo->succ : nullptr);
+    r.lunghezza = static_cast<std::uint32_t>(nome.size());
+    r.misura = static_cast<std::uint32_t>(Mostrati(nome));
+    r.saltati = static_cast<std::uint32_t>(saltati);
+    std::memcpy(r.nome, nome.data(), r.misura);
+    if (++inLotto == std::size(lotto)) Consegna();
 }
 
-// Tells the page the last step held back, with how many were passed over
+// Puts the last step held back in the batch, with how many were passed over
 // before it, so that nothing else is told before the walk's end.
 void Recupera() {
     if (cammino.saltati == 0) return;
@@ -110,13 +176,28 @@ void Recupera() {
     cammino.saltati = 0;
 }
 
+// Hands the page every step taken so far, before the program writes, reads
+// or ends, so that the steps and the text come in the order they were made.
+void Racconta() {
+    Recupera();
+    Consegna();
+}
+
 // Tells the page a step, or holds it back where its walk has gone on long.
-void Racconta(const Mossa& passo) {
+void Tieni(const Mossa& passo) {
     const bool mossa = passo.tipo == puntatore || passo.tipo == legame;
-    cammino.passi = mossa && passo.testo == cammino.testo ? cammino.passi + 1 : 1;
+    const bool seguito = mossa && passo.testo == cammino.testo;  // the same walk goes on
+    cammino.passi = seguito ? cammino.passi + 1 : 1;
     cammino.testo = mossa ? passo.testo : nullptr;
-    if (cammino.passi > passiInteri) {
-        cammino.ultimo = passo;
+    if (mossa && cammino.passi > passiDetti) {
+        // Of the moves held back, only where the last one led is kept.
+        if (seguito && cammino.saltati > 0) {
+            cammino.ultimo.valore = passo.valore;
+            cammino.ultimo.nodo = passo.nodo;
+        } else {
+            Recupera();
+            cammino.ultimo = passo;
+        }
         ++cammino.saltati;
         return;
     }
@@ -135,6 +216,13 @@ EM_ASYNC_JS(int, AttendiPagina, (char* dove, std::size_t quanti), {
 });
 // clang-format on
 
+// How many lines typed the page's terminal holds, not read yet.
+// clang-format off
+EM_JS(int, RigheInAttesa, (), {
+    return Module.nomiInAttesa();
+});
+// clang-format on
+
 // Hands the page's terminal a copy of the quanti bytes at dove for canale.
 // clang-format off
 EM_JS(void, ScriviPagina, (int canale, const char* dove, std::size_t quanti), {
@@ -148,36 +236,38 @@ EM_JS(void, ScriviPagina, (int canale, const char* dove, std::size_t quanti), {
 // apart, each by the place that it is: a const Nodo* const& bound to a
 // Nodo* would be a temporary's place.
 void Detto(int riga, const char* testo, Nodo* const& puntatore) noexcept {
-    Racconta({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
+    Tieni({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
 }
 
 void Detto(int riga, const char* testo, const Nodo* const& puntatore) noexcept {
-    Racconta({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
+    Tieni({riga, testo, Tipo::puntatore, &puntatore, puntatore, puntatore});
 }
 
 // A link is told by its place: the page knows testa's and each node's succ's.
 void Detto(int riga, const char* testo, Nodo** const& legame) noexcept {
-    Racconta({riga, testo, Tipo::legame, &legame, legame, nullptr});
+    Tieni({riga, testo, Tipo::legame, &legame, legame, nullptr});
 }
 
 // A name read, for the page to say how it compares.
 void Detto(int riga, const char* testo, const std::string& nome) noexcept {
-    Racconta({riga, testo, Tipo::letto, nullptr, nullptr, nullptr, &nome});
+    Tieni({riga, testo, Tipo::letto, nullptr, nullptr, nullptr, &nome});
 }
 
 // A node released: the page knows which from the pointer that the statement names.
-void Detto(int riga, const char* testo) noexcept { Racconta({riga, testo, Tipo::rilascio, nullptr, nullptr, nullptr}); }
+void Detto(int riga, const char* testo) noexcept { Tieni({riga, testo, Tipo::rilascio, nullptr, nullptr, nullptr}); }
 
 // Hands over what the page's terminal has, once the walk under way is told.
 std::ptrdiff_t LeggiIngresso(char* dove, std::size_t quanti) {
-    Recupera();
-    return AttendiPagina(dove, quanti);
+    Racconta();
+    const int letti = AttendiPagina(dove, quanti);
+    passiDetti = RigheInAttesa() > righeGuardate ? 0 : passiInteri;
+    return letti;
 }
 
 // The page's terminal takes each piece whole, after the walk under way is
 // told, so that the steps and the text come in the order they were made.
 std::ptrdiff_t ScriviPezzi(Canale canale, const std::string_view* pezzi, std::size_t quanti) {
-    Recupera();
+    Racconta();
     std::size_t scritti = 0;
     for (std::size_t i = 0; i < quanti; ++i) {
         if (pezzi[i].empty()) continue;
@@ -194,7 +284,7 @@ void ArretraIngresso(std::size_t /*quanti*/) {}
 // next wake-up, and exit would only stop the code where it stands: the end is
 // forced, which runs the exit handlers and tells the page the status.
 void Esci(int stato) {
-    Recupera();
+    Racconta();
     emscripten_force_exit(stato);
 }
 

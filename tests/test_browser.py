@@ -510,15 +510,23 @@ def test_steps_follow_the_walk(opener) -> None:
 def test_long_walk(opener) -> None:
     """A walk of more than 100 moves is shown move by move for its first 100, then at its last move,
     whose words say how many were passed over; the pointer is drawn on the count of the nodes past
-    those drawn."""
+    those drawn. A walk that nobody watches, while many lines typed wait, is shown at its last move."""
     driver = opener()
     names = [f"n{i:03}" for i in range(103)]
     paste(driver, "".join(f"1 {name}\n" for name in names))
+    # While many lines wait, as after this paste, nobody watches a walk: its last move alone is shown.
+    settled(driver)
+    driver.execute_script("const r = document.getElementById('storia'); r.value = r.min;"
+                          "r.dispatchEvent(new Event('input')); document.getElementById('inizio').focus()")
+    key(driver, *[Keys.END] * 20, Keys.ARROW_LEFT, Keys.ARROW_LEFT)
+    assert step(driver)[2] == ("Prima di questo, 17 passi saltati: un cammino è mostrato passo per passo per le sue "
+                               "prime 100 mosse, e solo all’ultima quando molte righe scritte attendono. prec = "
+                               "n018, l’ultimo nodo passato. prec->succ è NULL: fine della lista, mi fermo.")
     keys(driver, "1 zz" + Keys.ENTER)
     shown = played(driver, names, "1 zz")
     assert shown[-3][2] == ("Prima di questo, un passo saltato: un cammino è mostrato passo per passo per le sue "
-                            "prime 100 mosse. prec = n102, l’ultimo nodo passato. prec->succ è NULL: fine della "
-                            "lista, mi fermo.")
+                            "prime 100 mosse, e solo all’ultima quando molte righe scritte attendono. prec = "
+                            "n102, l’ultimo nodo passato. prec->succ è NULL: fine della lista, mi fermo.")
     key(driver, Keys.ARROW_LEFT, Keys.ARROW_LEFT)
     # The label prec, its middle within the height of the box that counts the nodes past the cap.
     labels = driver.execute_script("""

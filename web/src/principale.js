@@ -115,6 +115,7 @@ function avvia() {
     nomiScrivi: (canale, bytes) => attuale() && scrivi(canale, bytes),
     nomiPasso: (detto) => attuale() && passo(detto),
     nomiConosce: (indirizzo) => storia.conosce(indirizzo),
+    nomiInAttesa: () => terminale.inCoda(),
     onExit: (fine) => attuale() && concludi(fine),
     // An abort, a fault in the WebAssembly, ends the run too, with no status.
     onAbort: () => attuale() && concludi(statoAnomalo),

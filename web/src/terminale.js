@@ -162,6 +162,11 @@ export function creaTerminale(contenitore, interrompi) {
       if (canale === 2) terminale.write(coloreNormale);
     },
 
+    // How many lines typed wait for the program to read them.
+    inCoda() {
+      return pronte.length;
+    },
+
     // Tells whether the program waits for input that has not been typed yet.
     inAttesa() {
       return attesa !== null && pronte.length === 0;
