@@ -374,10 +374,12 @@ def test_line_editing_and_byte_order(opener) -> None:
 
 
 # The page's own words in each language, as its <html lang>: the title, the status line while the
-# program runs, the restart button, and the empty list's text alternative.
+# program runs, the restart button, the empty list's text alternative, and the terminal's name for
+# assistive technology.
 LANGUAGES = {"it": ("nomi: una lista di nomi in un terminale", "Il programma è in esecuzione.", "Riavvia",
-                    "Lista vuota"),
-             "en": ("nomi: a list of names in a terminal", "The program is running.", "Restart", "Empty list")}
+                    "Lista vuota", "Ingresso del terminale"),
+             "en": ("nomi: a list of names in a terminal", "The program is running.", "Restart", "Empty list",
+                    "Terminal input")}
 
 
 @pytest.mark.parametrize("language", LANGUAGES)
@@ -387,10 +389,11 @@ def test_language(opener, language: str) -> None:
     driver = opener(language)
     assert driver.find_element(By.TAG_NAME, "html").get_attribute("lang") == language
     told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
-    title, running, restart, empty = LANGUAGES[language]
+    title, running, restart, empty, terminal = LANGUAGES[language]
     assert (driver.title, driver.find_element(By.ID, "stato").text, driver.find_element(By.ID, "riavvia").text) \
         == (title, running, restart)
     assert empty in told
+    assert driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").get_attribute("aria-label") == terminal
     assert screen(driver) == MENU.decode()
 
 
@@ -642,3 +645,20 @@ def test_keyboard_alone(opener) -> None:
     settled(driver)
     assert position() == "Passo 9 di 9, inserimento"
     assert [name for name, *_ in drawing(driver)] == ["Anna", "Bea"]
+
+
+def test_tab_order(opener) -> None:
+    """Tab goes from the terminal through the page's controls and never stops on an element that is
+    hidden from assistive technology, even when the drawing overflows its box."""
+    driver = opener()
+    paste(driver, "".join(f"1 {'n' * 40}{i:02}\n" for i in range(30)))
+    settled(driver)
+    assert driver.execute_script("const d = document.getElementById('disegno');"
+                                 "return d.scrollHeight > d.clientHeight"), "the drawing does not overflow"
+    stops = []
+    for _ in range(25):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        stops.append(driver.execute_script(
+            "const e = document.activeElement; return [e.id || e.tagName, e.closest('[aria-hidden=\"true\"]') !== null]"))
+    assert not [stop for stop, hidden in stops if hidden], stops
+    assert {"riavvia", "suona", "storia", "sorgente"} <= {stop for stop, _ in stops}, stops

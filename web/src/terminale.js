@@ -3,6 +3,7 @@
 // it, one line per read, as a terminal in cooked mode hands them over.
 import { Terminal } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
+import { testi } from './testi.js';
 
 const codifica = new TextEncoder();
 
@@ -58,6 +59,8 @@ export function creaTerminale(contenitore, interrompi) {
   const adatta = new FitAddon();
   terminale.loadAddon(adatta);
   terminale.open(contenitore);
+  // xterm.js names its input in English alone.
+  terminale.textarea.setAttribute('aria-label', testi.ingresso);
   terminale.write(indietroOltreIlBordo);
   new ResizeObserver(() => adatta.fit()).observe(contenitore);
   // Tab moves the focus on, out of the terminal, as everywhere else on the page.
