@@ -10,11 +10,22 @@
 # that file changes. Their install scripts are left unrun: esbuild's would
 # only put its binary in the place of its launcher, a Node script, which
 # finds the binary anyway.
+#
+# A build for Node alone, or one made offline, can leave the page out with
+# NOMI_WEB_PAGE off. Without Node.js or npm, the page is left out too, and
+# so are its tests, which configure names among the tests left out
+# (tests/CMakeLists.txt).
+option(NOMI_WEB_PAGE "Build the web page around the program, with Node.js and npm from the npm registry" ON)
+if(NOT NOMI_WEB_PAGE)
+  message(STATUS "The web page is left out, as NOMI_WEB_PAGE is off: nomi.js alone is built")
+  return()
+endif()
 find_program(NOMI_NODE node)
 find_program(NOMI_NPM npm)
 if(NOT NOMI_NODE OR NOT NOMI_NPM)
-  message(FATAL_ERROR "The web page is built with Node.js and npm, which were not found: "
-                      "install Debian's packages nodejs and npm, or name them with -DNOMI_NODE=... -DNOMI_NPM=...")
+  message(STATUS "The web page is left out: it is built with Node.js and npm, which were not found "
+                 "(Debian's packages nodejs and npm, or -DNOMI_NODE=... -DNOMI_NPM=... to name them)")
+  return()
 endif()
 
 set(web_source ${PROJECT_SOURCE_DIR}/web)
