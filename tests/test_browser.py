@@ -662,3 +662,26 @@ def test_tab_order(opener) -> None:
             "const e = document.activeElement; return [e.id || e.tagName, e.closest('[aria-hidden=\"true\"]') !== null]"))
     assert not [stop for stop, hidden in stops if hidden], stops
     assert {"riavvia", "suona", "storia", "sorgente"} <= {stop for stop, _ in stops}, stops
+
+
+# Window sizes that the page is read at, each with the fewest columns that its terminal must have: a
+# desk, a projector at 150 % (the desk's size shrunk as zoom does), the narrow screens where the
+# drawing goes under the terminal, and a phone, whose 30 columns still hold the menu's longest line.
+WINDOWS = {"desk": (1440, 900, 40), "projector at 150 %": (960, 600, 40), "narrow": (701, 800, 40),
+           "phone": (390, 844, 30)}
+
+
+@pytest.mark.parametrize("width, height, columns", WINDOWS.values(), ids=WINDOWS.keys())
+def test_terminal_fits_its_box(opener, width: int, height: int, columns: int) -> None:
+    """At every size the terminal's rows, the prompt's among them, lie inside its box, and it has
+    room for a line longer than the menu's."""
+    driver = opener()
+    driver.set_window_size(width, height)
+    try:
+        WebDriverWait(driver, WAIT).until(lambda driver: driver.execute_script("""
+            const box = document.getElementById('terminale').getBoundingClientRect();
+            const rows = document.querySelector('#terminale .xterm-screen').getBoundingClientRect();
+            return rows.top >= box.top && rows.bottom <= box.bottom && rows.right <= box.right"""))
+        assert driver.execute_script("return nomiPagina.terminale.cols") >= columns
+    finally:
+        driver.set_window_size(1440, 900)
