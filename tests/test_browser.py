@@ -685,3 +685,26 @@ def test_terminal_fits_its_box(opener, width: int, height: int, columns: int) ->
         assert driver.execute_script("return nomiPagina.terminale.cols") >= columns
     finally:
         driver.set_window_size(1440, 900)
+
+
+# How a run ends, and what the status line then says in the page's Italian.
+ENDINGS = {
+    "choice 5": ("5", "Il programma è terminato con stato 0: tutto è andato bene. Riavvia per ricominciare."),
+    "Ctrl-C": ("\x03", "Il programma è stato interrotto (Ctrl-C), con stato 130, senza liberare i suoi nodi: il "
+                       "disegno li mostra come li ha lasciati. Riavvia per ricominciare."),
+}
+
+
+@pytest.mark.parametrize("typed, told", ENDINGS.values(), ids=ENDINGS.keys())
+def test_end_of_run(opener, typed: str, told: str) -> None:
+    """At the end of a run the status line says what its status means and what is left to do, the
+    keyboard's focus is on the restart button, and whatever is typed then goes nowhere."""
+    driver = opener()
+    keys(driver, "1 Anna" + Keys.ENTER, typed + (Keys.ENTER if typed == "5" else ""))
+    status(driver)
+    assert driver.find_element(By.ID, "stato").text == told
+    assert driver.switch_to.active_element.get_attribute("id") == "riavvia"
+    shown = screen(driver)
+    ActionChains(driver).send_keys_to_element(driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea"),
+                                              "1 Bea" + Keys.ENTER).perform()
+    assert screen(driver) == shown

@@ -92,11 +92,15 @@ function scrivi(canale, bytes) {
 // Which run is the page's: the calls of an instance left behind by Ctrl-C or a restart go nowhere.
 let corsa = 0;
 
-// Ends the current run with status fine: its instance, if still waiting, is left to wait for ever.
+// Ends the current run with status fine: its instance, if still waiting, is
+// left to wait for ever. The terminal's cursor goes, and the keyboard's focus
+// moves to the restart button, the one thing left to do.
 function concludi(fine) {
   corsa += 1;
   terminale.ferma();
+  terminale.nascondiCursore();
   mostraStato(fine);
+  riavvia.focus();
 }
 
 // Starts the program anew, with an empty list and a clear terminal.

@@ -178,6 +178,11 @@ export function creaTerminale(contenitore, interrompi) {
     // Takes no more input: the program has ended, and what was typed for it goes.
     ferma,
 
+    // Hides the cursor, where nothing more can be typed; the reset of a new run shows it again.
+    nascondiCursore() {
+      terminale.write('\x1b[?25l');
+    },
+
     // Clears the screen and the input for a new run: what was typed, and the
     // old run's pending read, belong to the run that is gone.
     azzera() {

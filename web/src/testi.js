@@ -11,9 +11,11 @@ const parole = {
     disegno: 'La lista in memoria',
     riavvia: 'Riavvia',
     inEsecuzione: 'Il programma è in esecuzione.',
-    terminato: (stato) => `Il programma è terminato con stato ${stato}.`,
-    interrotto: (stato) => `Il programma è stato interrotto (Ctrl-C): stato ${stato}.`,
-    anomalo: 'Il programma è terminato in modo anomalo.',
+    terminato: (stato) => (stato === 0
+      ? 'Il programma è terminato con stato 0: tutto è andato bene. Riavvia per ricominciare.'
+      : `Il programma è terminato con stato ${stato}: qualcosa è andato storto, come dice in rosso il terminale. Riavvia per ricominciare.`),
+    interrotto: (stato) => `Il programma è stato interrotto (Ctrl-C), con stato ${stato}, senza liberare i suoi nodi: il disegno li mostra come li ha lasciati. Riavvia per ricominciare.`,
+    anomalo: 'Il programma è terminato in modo anomalo. Riavvia per ricominciare.',
     seguito: (quanti) => (quanti === 1 ? 'e 1 altro nome' : `e altri ${quanti} nomi`),
     byte: (quanti) => `${quanti} byte`,
     nuovo: 'nuovo',
@@ -92,9 +94,11 @@ const parole = {
     disegno: 'The list in memory',
     riavvia: 'Restart',
     inEsecuzione: 'The program is running.',
-    terminato: (stato) => `The program ended with status ${stato}.`,
-    interrotto: (stato) => `The program was interrupted (Ctrl-C): status ${stato}.`,
-    anomalo: 'The program ended abnormally.',
+    terminato: (stato) => (stato === 0
+      ? 'The program ended with status 0: all went well. Restart to begin again.'
+      : `The program ended with status ${stato}: something went wrong, as the terminal says in red. Restart to begin again.`),
+    interrotto: (stato) => `The program was interrupted (Ctrl-C), with status ${stato}, without freeing its nodes: the drawing shows them as it left them. Restart to begin again.`,
+    anomalo: 'The program ended abnormally. Restart to begin again.',
     seguito: (quanti) => (quanti === 1 ? 'and 1 more name' : `and ${quanti} more names`),
     byte: (quanti) => (quanti === 1 ? '1 byte' : `${quanti} bytes`),
     nuovo: 'new',
