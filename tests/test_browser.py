@@ -562,6 +562,7 @@ WORDS = [
      "scavalca e porta a NULL; Bruno è fuori dalla lista."),
     (["1 Anna", "2 Ugo"], 0, "legame = il succ di Anna, che porta a NULL. È NULL: fine della lista, Ugo non c’è."),
     (["1 Èva"], 3, "Letto il nome Èva (4 byte: C3 88 76 61)."),
+    (["2 Ugo"], 0, "Il nome da eliminare: Ugo (3 byte: 55 67 6F). La lista è vuota: non c’è niente da eliminare."),
     (["1 " + "a" * 50, "1 " + "a" * 49 + "b"], 3, f"nuovo = new Nodo: un nodo per {'a' * 48}… (50 byte), ancora fuori "
      f"dalla lista, con succ a NULL. {'a' * 48}… ? {'a' * 48}…: i primi 48 byte sono uguali, e la pagina non ne ha "
      "altri: lo dice il passo seguente."),
@@ -570,7 +571,7 @@ WORDS = [
 
 @pytest.mark.parametrize("typed, back, words", WORDS, ids=["bytes", "tie", "end", "prefix end", "stop", "prefix",
                                                            "between", "not equal", "unlinked", "not found",
-                                                           "bytes read", "held in part"])
+                                                           "bytes read", "empty list", "held in part"])
 def test_words_of_a_step(opener, typed: list, back: int, words: str) -> None:
     """A step's words name the comparison that the program makes next, with the byte that decides
     it or the length, and say what the step did; the live region reads the same words out."""

@@ -138,7 +138,10 @@ function inserimento(passo, vista, variabili) {
 
 // The steps of a removal's search.
 function eliminazione(passo, vista, nome) {
-  if (passo.genere === 'nome') return t.cercato(mostra(passo.nome), passo.nome.lunghezza, byteDi(passo.nome));
+  if (passo.genere === 'nome') {
+    const cercato = t.cercato(mostra(passo.nome), passo.nome.lunghezza, byteDi(passo.nome));
+    return vista.testa === 0 ? `${cercato} ${t.vuotaNiente}` : cercato;
+  }
   const legame = passo.legame;
   if (!legame) return passo.testo;
   const sotto = vista.nodi.get(meta(vista, legame));
