@@ -38,6 +38,8 @@ if(NOMI_PAGE_STEPS)
   target_compile_definitions(lista-pagina PRIVATE NOMI_PASSI)
 endif()
 add_executable(nomi-pagina $<TARGET_OBJECTS:menu-pagina> $<TARGET_OBJECTS:lista-pagina> src/pagina.cpp)
+# The page's side of the steps is there either way; the list tells it none without them.
+target_compile_definitions(nomi-pagina PRIVATE NOMI_PASSI)
 target_link_libraries(nomi-pagina PRIVATE console)
 target_link_options(nomi-pagina PRIVATE ${web_options} -sENVIRONMENT=web -sASYNCIFY=1 -sMODULARIZE=1
                     -sEXPORT_NAME=CreaNomi)

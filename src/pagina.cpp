@@ -131,6 +131,12 @@ struct Cammino {
 
 Cammino cammino;
 
+}  // namespace
+
+Contati contati;
+
+namespace {
+
 // The steps not yet handed to the page: they go in a batch, at the next
 // write, read or end, or when the batch is full, since a call out of the
 // program costs far more than a step.
@@ -169,8 +175,15 @@ void Manda(const Mossa& passo, int saltati) {
 }
 
 // Puts the last step held back in the batch, with how many were passed over
-// before it, so that nothing else is told before the walk's end.
+// before it, so that nothing else is told before the walk's end. The moves
+// counted after the first held back are taken into it first.
 void Recupera() {
+    if (contati.testo != nullptr) {
+        cammino.saltati += contati.quanti;
+        cammino.ultimo.valore = contati.valore;
+        cammino.ultimo.nodo = cammino.ultimo.tipo == puntatore ? static_cast<const Nodo*>(contati.valore) : nullptr;
+        contati = {};
+    }
     if (cammino.saltati == 0) return;
     Manda(cammino.ultimo, cammino.saltati - 1);
     cammino.saltati = 0;
@@ -199,6 +212,9 @@ void Tieni(const Mossa& passo) {
             cammino.ultimo = passo;
         }
         ++cammino.saltati;
+        // The walk's next moves are counted where they are taken.
+        contati.testo = passo.testo;
+        contati.valore = passo.valore;
         return;
     }
     Recupera();

@@ -25,8 +25,17 @@ void Detto(int riga, const char* testo, Nodo** const& legame) noexcept;
 void Detto(int riga, const char* testo, const std::string& nome) noexcept;
 void Detto(int riga, const char* testo) noexcept;
 
-// Takes the step that fare takes, then tells the page of it; returns what
-// the step gives, as the statement alone would.
+// The walk whose moves are only counted now, not told (src/pagina.cpp says
+// when): a move of it costs a comparison and a count here, not a call.
+struct Contati {
+    const char* testo = nullptr;   // the statement of the walk's moves, or null for none
+    int quanti = 0;                // how many of them were counted
+    const void* valore = nullptr;  // where the last one led
+};
+extern Contati contati;
+
+// Takes the step that fare takes, then tells the page of it, or counts it;
+// returns what the step gives, as the statement alone would.
 template <typename Fare>
 decltype(auto) Passo(int riga, const char* testo, Fare fare) {
     if constexpr (std::is_void_v<decltype(fare())>) {
@@ -34,6 +43,13 @@ decltype(auto) Passo(int riga, const char* testo, Fare fare) {
         Detto(riga, testo);
     } else {
         decltype(auto) fatto = fare();
+        if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(fatto)>>) {
+            if (testo == contati.testo) {
+                ++contati.quanti;
+                contati.valore = fatto;
+                return fatto;
+            }
+        }
         Detto(riga, testo, fatto);
         return fatto;
     }
