@@ -40,7 +40,8 @@ const parole = {
       posizione: (passo, totale, op) => `Passo ${passo} di ${totale}${op ? `, ${op}` : ''}`,
       riga: (n) => `riga ${n}`,
       chiavi: 'Tasti, fuori dal terminale: spazio riproduce o mette in pausa, ← e → un passo, Home e End inizio e fine dell’operazione.',
-      operazione: { Inserisci: 'inserimento', Elimina: 'eliminazione', Visualizza: 'visualizzazione', Stacca: 'eliminazione', SvuotaLista: 'svuotamento' },
+      // An operation is named by the function of its first step: only emptying begins in Stacca.
+      operazione: { Inserisci: 'inserimento', Elimina: 'eliminazione', Visualizza: 'visualizzazione', Stacca: 'svuotamento' },
       avantiParola: 'avanti',
       fermo: 'mi fermo',
       trovato: 'trovato',
@@ -124,7 +125,7 @@ const parole = {
       posizione: (passo, totale, op) => `Step ${passo} of ${totale}${op ? `, ${op}` : ''}`,
       riga: (n) => `line ${n}`,
       chiavi: 'Keys, outside the terminal: space plays or pauses, ← and → one step, Home and End the operation’s start and end.',
-      operazione: { Inserisci: 'insertion', Elimina: 'removal', Visualizza: 'printing', Stacca: 'removal', SvuotaLista: 'emptying' },
+      operazione: { Inserisci: 'insertion', Elimina: 'removal', Visualizza: 'printing', Stacca: 'emptying' },
       avantiParola: 'on',
       fermo: 'stop',
       trovato: 'found',
