@@ -38,6 +38,11 @@ function crea(tag, attributi = {}, testo = null) {
   return fatto;
 }
 
+// What the style sheet gives the drawing, which a picture of it carries as
+// attributes of its own, since an editor of slides reads no style sheet.
+// Each is inherited: an element carries those that differ from its parent's.
+const aspetto = ['fill', 'stroke', 'stroke-width', 'stroke-dasharray', 'font-family', 'font-size', 'font-weight', 'text-anchor'];
+
 // An address as a debugger shows it.
 function esadecimale(indirizzo) {
   return indirizzo === 0 ? 'NULL' : `0x${indirizzo.toString(16).padStart(8, '0')}`;
@@ -254,9 +259,36 @@ export function creaDisegno(radice, alternativa) {
       return posti.get(toccato) ?? null;
     },
 
-    // The drawing as an SVG document of its own.
-    get svg() {
-      return tavola;
+    // The drawing as it stands, as an SVG document of its own: each box and
+    // label at the place that it is going to, the look that the page gives
+    // it written on it, on white, with the list's text as its title.
+    immagine() {
+      const copia = tavola.cloneNode(true);
+      const originali = [tavola, ...tavola.querySelectorAll('*')];
+      [copia, ...copia.querySelectorAll('*')].forEach((fatto, i) => {
+        const originale = originali[i];
+        if (!(originale instanceof SVGGraphicsElement)) return;
+        const stile = getComputedStyle(originale);
+        const sopra = originale === tavola ? null : getComputedStyle(originale.parentNode);
+        for (const nome of aspetto) {
+          const valore = stile.getPropertyValue(nome);
+          if (valore !== sopra?.getPropertyValue(nome)) fatto.setAttribute(nome, valore);
+        }
+        if (originale.style.transform) {
+          const dove = new DOMMatrixReadOnly(originale.style.transform);
+          fatto.setAttribute('transform', `translate(${dove.e} ${dove.f})`);
+        }
+        fatto.removeAttribute('style');
+      });
+      copia.removeAttribute('role');
+      // A margin, for the strokes on the drawing's edges.
+      const larga = Number(tavola.getAttribute('width')) + 16;
+      const alta = Number(tavola.getAttribute('height')) + 16;
+      copia.setAttribute('width', larga);
+      copia.setAttribute('height', alta);
+      copia.setAttribute('viewBox', `-8 -8 ${larga} ${alta}`);
+      copia.prepend(crea('title', {}, alternativa.textContent), crea('rect', { x: -8, y: -8, width: larga, height: alta, fill: '#ffffff' }));
+      return `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(copia)}\n`;
     },
 
     // Empties the drawing, for a new run.

@@ -6,6 +6,7 @@ import { creaDisegno } from './disegno.js';
 import { creaStoria } from './storia.js';
 import { creaLettore } from './lettore.js';
 import { lingua, testi } from './testi.js';
+import { byteMassimi, collegamento, leggiCollegamento } from './collegamento.js';
 
 // The program's choice prompt, its own text: each operation ends where it is written.
 const richiestaScelta = 'Inserisci la tua scelta ';
@@ -19,13 +20,12 @@ const statoAnomalo = 'anomalo';
 
 const stato = document.getElementById('stato');
 const riavvia = document.getElementById('riavvia');
+const avviso = document.getElementById('avviso');
 
 // Puts the page's own words in place, in its language.
 function traduci() {
   document.documentElement.lang = lingua;
   document.title = testi.titolo;
-  // The mark of a node just inserted is drawn by the style sheet.
-  document.documentElement.style.setProperty('--parola-nuovo', JSON.stringify(testi.nuovo));
   for (const dove of document.querySelectorAll('[data-testo]')) {
     const [gruppo, chiave] = dove.dataset.testo.split('.');
     dove.textContent = chiave === undefined ? testi[gruppo] : testi[gruppo][chiave];
@@ -103,8 +103,9 @@ function concludi(fine) {
   riavvia.focus();
 }
 
-// Starts the program anew, with an empty list and a clear terminal.
-function avvia() {
+// Starts the program anew, with an empty list and a clear terminal, and
+// types testo into it, a line at each of its reads.
+function avvia(testo = '') {
   corsa += 1;
   const questa = corsa;
   const attuale = () => questa === corsa;
@@ -127,6 +128,38 @@ function avvia() {
     printErr: (testo) => console.error(testo),
   };
   CreaNomi(modulo);
+  terminale.digita(testo);
+}
+
+// Starts the program with what the page's address holds after its '#', or,
+// where that is no text that a link can hold, says so and types nothing.
+function avviaDalCollegamento() {
+  const frammento = location.hash.slice(1);
+  const letto = frammento === '' ? { testo: '' } : leggiCollegamento(frammento);
+  if (letto.errore === 'codifica') avviso.textContent = testi.collegamento.codifica;
+  else if (letto.errore === 'lungo') avviso.textContent = testi.collegamento.lungo(byteMassimi);
+  else avviso.textContent = letto.testo === '' ? '' : testi.collegamento.scritto;
+  avvia(letto.testo ?? '');
+  terminale.focus();
+}
+
+// Puts what was typed in this run into the page's address, and copies the
+// address; past what a link holds, the address stays as it was.
+async function condividi() {
+  const scritto = terminale.digitato;
+  const indirizzo = collegamento(location.href, scritto);
+  if (indirizzo === null) {
+    avviso.textContent = testi.collegamento.troppo(new TextEncoder().encode(scritto).length, byteMassimi);
+    return;
+  }
+  history.replaceState(null, '', indirizzo);
+  try {
+    await navigator.clipboard.writeText(indirizzo);
+    avviso.textContent = testi.collegamento.copiato;
+  } catch {
+    // A browser may keep the clipboard from a page, as one opened from the disk.
+    avviso.textContent = testi.collegamento.nellaBarra;
+  }
 }
 
 // Emscripten ends a run by throwing its ExitStatus out of the program's last
@@ -135,10 +168,26 @@ window.addEventListener('unhandledrejection', (evento) => {
   if (evento.reason?.name === 'ExitStatus') evento.preventDefault();
 });
 
+// Saves the drawing, as it stands at the step shown, as nomi.svg.
+function salva() {
+  const file = URL.createObjectURL(new Blob([disegno.immagine()], { type: 'image/svg+xml' }));
+  const scarica = document.createElement('a');
+  scarica.href = file;
+  scarica.download = 'nomi.svg';
+  scarica.click();
+  // The download reads the file after the click has returned.
+  setTimeout(() => URL.revokeObjectURL(file), 60000);
+}
+
 riavvia.addEventListener('click', () => {
+  avviso.textContent = '';
   avvia();
   terminale.focus();
 });
+document.getElementById('condividi').addEventListener('click', condividi);
+document.getElementById('salva').addEventListener('click', salva);
+// A link opened in the page's own tab changes only the fragment: the page starts again with it.
+window.addEventListener('hashchange', avviaDalCollegamento);
 
 window.nomiPagina = {
   terminale: terminale.terminale,
@@ -147,5 +196,4 @@ window.nomiPagina = {
   storia,
 };
 
-avvia();
-terminale.focus();
+avviaDalCollegamento();

@@ -70,6 +70,10 @@ export function creaTerminale(contenitore, interrompi) {
   const pronte = [];
   let attesa = null;
   let attivo = true;
+  // Every line handed over in this run, for a link to hold.
+  let digitato = '';
+  // The lines of a link still to type, each at the program's next read.
+  let daDigitare = [];
 
   // Hands the program waiting for input the first of the ready parts, as much of it as it asked for.
   function consegna() {
@@ -86,6 +90,7 @@ export function creaTerminale(contenitore, interrompi) {
   // Makes the line typed so far, and then fine, a part ready for the program.
   function concludiRiga(fine) {
     pronte.push(codifica.encode(riga + fine));
+    digitato += riga + fine;
     riga = '';
   }
 
@@ -103,6 +108,7 @@ export function creaTerminale(contenitore, interrompi) {
     attivo = false;
     attesa = null;
     pronte.length = 0;
+    daDigitare = [];
     riga = '';
   }
 
@@ -154,8 +160,20 @@ export function creaTerminale(contenitore, interrompi) {
     leggi(quanti) {
       return new Promise((risolvi) => {
         attesa = { quanti, risolvi };
-        consegna();
+        if (pronte.length === 0 && daDigitare.length > 0) ricevi(daDigitare.shift());
+        else consegna();
       });
+    },
+
+    // Types testo, a line at each read of the program's, as someone typing
+    // at each prompt would: the screen shows each line after its prompt.
+    digita(testo) {
+      daDigitare = testo.match(/[^\n]*\n|[^\n]+$/g) ?? [];
+    },
+
+    // Every line that the program was handed in this run, each with its line end.
+    get digitato() {
+      return digitato;
     },
 
     // Shows the program's bytes, written on canale 1 (standard output) or 2 (standard error).
@@ -187,6 +205,7 @@ export function creaTerminale(contenitore, interrompi) {
     // old run's pending read, belong to the run that is gone.
     azzera() {
       ferma();
+      digitato = '';
       terminale.reset();
       terminale.write(indietroOltreIlBordo);
       attivo = true;
