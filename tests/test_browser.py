@@ -14,6 +14,8 @@ import tempfile
 import threading
 from itertools import takewhile
 from pathlib import Path
+from urllib.parse import quote, unquote
+from xml.etree import ElementTree
 
 import pytest
 from selenium import webdriver
@@ -112,9 +114,9 @@ def browsers(request: pytest.FixtureRequest):
     driver_program = request.config.option.chromedriver or shutil.which("chromedriver")
     assert driver_program, "no chromedriver: --chromedriver names it"
 
-    def browser(language: str) -> webdriver.Chrome:
-        """The Chromium whose user speaks language."""
-        if language not in started:
+    def browser(language: str, instance: int = 0) -> webdriver.Chrome:
+        """The Chromium whose user speaks language; another instance is another browser."""
+        if (language, instance) not in started:
             options = webdriver.ChromeOptions()
             if request.config.option.chromium:
                 options.binary_location = request.config.option.chromium
@@ -125,8 +127,8 @@ def browsers(request: pytest.FixtureRequest):
             options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
             driver = webdriver.Chrome(service=Service(driver_program), options=options)
             driver.set_script_timeout(WAIT)
-            started[language] = (driver, profile)
-        return started[language][0]
+            started[language, instance] = (driver, profile)
+        return started[language, instance][0]
 
     yield browser
     for driver, profile in started.values():
@@ -142,13 +144,16 @@ def opener(browsers, folder: Path, server: str, origin: str):
     address = folder.as_uri() + "/" if origin == "file" else server + "/"
     opened = []
 
-    def open_page(language: str = "it", played: bool = False) -> webdriver.Chrome:
-        """The browser, showing the page started anew and waiting for the first answer; unless
-        played, the page shows each operation's end at once rather than play its steps."""
-        driver = browsers(language)
+    def open_page(language: str = "it", played: bool = False, fragment: str = "", instance: int = 0) -> webdriver.Chrome:
+        """The browser, showing the page started anew, with fragment after its address's '#', and
+        waiting for the first answer, or the answer to what the fragment typed; unless played, the
+        page shows each operation's end at once rather than play its steps."""
+        driver = browsers(language, instance)
         for log in ("browser", "performance"):
             driver.get_log(log)
-        driver.get(address + "index.html")
+        # A page opened at another fragment of the address that it shows would only change fragments.
+        driver.get("about:blank")
+        driver.get(address + "index.html" + ("#" + fragment if fragment else ""))
         opened.append(driver)
         wait_for_input(driver)
         if not played:
@@ -709,3 +714,161 @@ def test_end_of_run(opener, typed: str, told: str) -> None:
     ActionChains(driver).send_keys_to_element(driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea"),
                                               "1 Bea" + Keys.ENTER).perform()
     assert screen(driver) == shown
+
+
+# What the page shows of a run: the list read out, the step's place and its words.
+SHOWN = """
+return ['#lista-testo', '#posizione', '#parole'].map(where => document.querySelector(where).textContent);
+"""
+
+# Sessions to share, a line at each prompt: names beyond ASCII, with a removal; and a name that
+# would be markup, were it ever written into the page as such.
+SHARED = {
+    "beyond ASCII": ["1", "Éva", "1", "张伟", "1", "Rossi", "1", "Zoë", "2", "Éva", "3"],
+    "markup": ["1", "<b>nomi</b><script>window.entrato=1</script>", "3"],
+}
+
+# The most bytes that a link holds, and what the page says of a link, in Italian.
+LONGEST = 8192
+REPLAYED = "Il programma riceve ciò che il collegamento contiene, riga per riga."
+
+
+def link_of(driver: webdriver.Chrome) -> str:
+    """Presses the button that puts the session into the address, and returns what follows its '#'."""
+    before = driver.find_element(By.ID, "avviso").text
+    driver.find_element(By.ID, "condividi").click()
+    WebDriverWait(driver, WAIT).until(lambda driver: driver.find_element(By.ID, "avviso").text not in ("", before))
+    return driver.current_url.partition("#")[2]
+
+
+@pytest.mark.parametrize("lines", SHARED.values(), ids=SHARED.keys())
+def test_link_replays_the_session(opener, lines: list) -> None:
+    """A session's link holds what was typed as percent-encoded UTF-8, and opened in another browser
+    it gives the same screen, drawing, list and step as the session typed; a name stays text."""
+    driver = opener()
+    for line in lines:
+        paste(driver, line + "\n")
+    typed = (screen(driver), drawing(driver), driver.execute_script(SHOWN))
+    fragment = link_of(driver)
+    assert re.fullmatch(r"[A-Za-z0-9%_.!~*'()-]*", fragment)
+    assert unquote(fragment, errors="strict") == "".join(line + "\n" for line in lines)
+    again = opener(fragment=fragment, instance=1)
+    assert (screen(again), drawing(again), again.execute_script(SHOWN)) == typed
+    assert again.find_element(By.ID, "avviso").text == REPLAYED
+    assert not again.find_elements(By.CSS_SELECTOR, "body b") and again.execute_script("return window.entrato") is None
+
+
+def test_longest_link(opener) -> None:
+    """A link holds up to its longest input, which replays whole; past it, the button leaves the
+    address as it was and says why."""
+    names = [f"{i:03}" + "é" * 22 + "a" for i in range(160)]
+    text = "".join(f"1\n{name}\n" for name in names)
+    last = "1\n" + "z" * (LONGEST - len(text.encode()) - 3) + "\n"
+    names.append(last[2:-1])
+    assert len((text + last).encode()) == LONGEST
+    driver = opener(fragment=quote(text + last))
+    settled(driver)
+    told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
+    assert told == "Lista: " + ", ".join(sorted(names, key=str.encode)[:100]) + ", e altri 61 nomi."
+    assert unquote(link_of(driver)) == text + last
+    address = driver.current_url
+    keys(driver, "3" + Keys.ENTER)
+    driver.find_element(By.ID, "condividi").click()
+    assert driver.find_element(By.ID, "avviso").text == (
+        f"Troppo per un collegamento: hai scritto {LONGEST + 2} byte, e un collegamento ne tiene al massimo "
+        f"{LONGEST}. L’indirizzo non è cambiato.")
+    assert driver.current_url == address
+
+
+# Links that the page refuses: percent-encoding of no UTF-8, a '%' with no byte, one byte too many.
+MALFORMED = {
+    "cut character": ("1%0A%C3", "Questo collegamento non è valido: dopo il # non c’è testo UTF-8 codificato con %. "
+                                 "Non è stato scritto niente."),
+    "bad escape": ("1%0AR%zzossi%0A", "Questo collegamento non è valido: dopo il # non c’è testo UTF-8 codificato "
+                                      "con %. Non è stato scritto niente."),
+    "past the longest": ("1%0A" + "a" * (LONGEST - 1), f"Questo collegamento non è valido: tiene più di {LONGEST} "
+                                                       "byte. Non è stato scritto niente."),
+}
+
+
+@pytest.mark.parametrize("fragment, told", MALFORMED.values(), ids=MALFORMED.keys())
+def test_malformed_link(opener, fragment: str, told: str) -> None:
+    """A malformed link is refused with its reason, and the program starts with nothing typed."""
+    driver = opener(fragment=fragment)
+    assert driver.find_element(By.ID, "avviso").text == told
+    assert screen(driver) == MENU.decode()
+    assert driver.find_element(By.ID, "lista-testo").get_attribute("textContent") == "Lista vuota."
+
+
+# A script slipped into the page, and a request to another origin, as a page's attacker would try.
+FOREIGN = """
+const [elsewhere, done] = arguments;
+const script = document.createElement('script');
+script.textContent = 'window.entrato = 1';
+document.body.append(script);
+const image = document.createElement('img');
+image.setAttribute('onerror', 'window.entrato = 2');
+image.src = 'nowhere.png';
+document.body.append(image);
+fetch(elsewhere).then(() => done('fetched'), () => setTimeout(() => done(window.entrato ?? null), 500));
+"""
+
+
+def test_foreign_script_and_request_refused(opener) -> None:
+    """The page runs no script but its own files, and sends no request to another origin."""
+    asked = []
+
+    class Elsewhere(http.server.BaseHTTPRequestHandler):
+        def do_GET(self) -> None:
+            """Counts the request."""
+            asked.append(self.path)
+            self.send_response(204)
+            self.send_header("Access-Control-Allow-Origin", "*")
+            self.end_headers()
+
+        def log_message(self, *args) -> None:
+            """Keeps the requests out of the test's output."""
+
+    elsewhere = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Elsewhere)
+    threading.Thread(target=elsewhere.serve_forever, daemon=True).start()
+    try:
+        driver = opener()
+        assert driver.execute_async_script(FOREIGN, f"http://127.0.0.1:{elsewhere.server_address[1]}/") is None
+        assert asked == []
+        refused = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        assert [message for message in refused if "Content Security Policy" not in message
+                and "nowhere.png" not in message and "Failed to fetch" not in message] == []
+        assert len([message for message in refused if "Content Security Policy" in message]) >= 3
+    finally:
+        elsewhere.shutdown()
+
+
+def test_saved_picture(opener, tmp_path: Path) -> None:
+    """The picture saved holds the drawing as it stands: testa, each node's name and length in the
+    list's order, an arrow for testa and each succ, and the null mark at the end."""
+    driver = opener("en")
+    paste(driver, "1\nRossi\n1\nBianchi\n1\nÉva\n1\n张伟\n3\n")
+    settled(driver)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(tmp_path)})
+    driver.find_element(By.ID, "salva").click()
+    saved = tmp_path / "nomi.svg"
+    WebDriverWait(driver, WAIT).until(lambda driver: saved.is_file() and saved.read_text().endswith("</svg>\n"))
+    root = ElementTree.parse(saved).getroot()
+    svg = "{http://www.w3.org/2000/svg}"
+    assert root.tag == svg + "svg"
+    shown = []
+
+    def read(element: ElementTree.Element, x: float, y: float) -> None:
+        """Gathers the texts under element, each with where it stands on the picture."""
+        moved = re.fullmatch(r"translate\(([-\d.]+) ([-\d.]+)\)", element.get("transform", "translate(0 0)"))
+        x, y = x + float(moved[1]), y + float(moved[2])
+        if element.tag == svg + "text" and element.text:
+            shown.append((y + float(element.get("y", 0)), x + float(element.get("x", 0)), element.text))
+        for child in element:
+            read(child, x, y)
+
+    read(root, 0, 0)
+    assert [text for _, _, text in sorted(shown)] == ["testa", "Bianchi", "7 bytes", "Rossi", "5 bytes", "Éva",
+                                                      "4 bytes", "张伟", "6 bytes", "NULL"]
+    assert len(root.findall(f".//{svg}path[@marker-end]")) == 4
+    assert root.find(f"{svg}title").text == "List: Bianchi, Rossi, Éva, 张伟."
