@@ -145,7 +145,6 @@ include(CPack)
 
 # The source tarball of a release, made from a clone's last commit
 # (cmake/source-tarball.cmake): `cmake --workflow --preset source`.
-set(NOMI_DIST_DIR ${CMAKE_BINARY_DIR} CACHE PATH "Where the dist target puts the source tarball")
 add_custom_target(dist
                   COMMAND ${CMAKE_COMMAND} -Dsource=${PROJECT_SOURCE_DIR} -Dversion=${PROJECT_VERSION}
                           -Dfolder=${NOMI_DIST_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/source-tarball.cmake

@@ -2,8 +2,10 @@
 # modules from web/src/ bundled by esbuild into one classic script, since a
 # browser refuses module scripts to a page opened from the disk; the page, its
 # style and xterm.js's, and the program. Nothing in it comes from another
-# site, so the folder works from the disk or from any static host; it is
-# zipped as well, as nomi-pagina.zip with the folder nomi-pagina/ inside.
+# site, so the folder works from the disk or from any static host. It is
+# zipped as well, as a release's package, nomi-pagina-VERSION.zip in
+# NOMI_DIST_DIR with the folder nomi-pagina-VERSION/ inside, and its
+# checksum (cmake/pagina-zip.cmake).
 #
 # xterm.js and esbuild come from the npm registry, at the versions that
 # web/package-lock.json pins, installed in build/web/npm/ and again only when
@@ -75,16 +77,16 @@ add_custom_command(
   COMMENT "Putting the web page together in pagina/"
   VERBATIM)
 
-# The ZIP is made from a copy of the folder under the name that it has inside.
-set(zip_folder ${CMAKE_CURRENT_BINARY_DIR}/zip)
+# Python, which Emscripten runs on, writes the ZIP.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(page_zip ${NOMI_DIST_DIR}/nomi-pagina-${PROJECT_VERSION}.zip)
 add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_folder}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${page_folder} ${zip_folder}/nomi-pagina
-  COMMAND ${CMAKE_COMMAND} -E chdir ${zip_folder}
-          ${CMAKE_COMMAND} -E tar cf ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip --format=zip nomi-pagina
-  DEPENDS ${page_folder}/pagina.js ${page_outputs}
-  COMMENT "Zipping the web page into nomi-pagina.zip"
+  OUTPUT ${page_zip} ${page_zip}.sha256
+  COMMAND ${CMAKE_COMMAND} -Dsource=${PROJECT_SOURCE_DIR} -Dfallback=${NOMI_SOURCE_TIME} -Dpython=${Python3_EXECUTABLE}
+          -Dfolder=${page_folder} -Dzip=${page_zip} -P ${PROJECT_SOURCE_DIR}/cmake/pagina-zip.cmake
+  DEPENDS ${page_folder}/pagina.js ${page_outputs} ${PROJECT_SOURCE_DIR}/cmake/pagina-zip.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/pagina-zip.py
+  COMMENT "Zipping the web page into ${page_zip}"
   VERBATIM)
 
-add_custom_target(pagina ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/nomi-pagina.zip)
+add_custom_target(pagina ALL DEPENDS ${page_zip})
