@@ -872,3 +872,35 @@ def test_saved_picture(opener, tmp_path: Path) -> None:
                                                       "4 bytes", "张伟", "6 bytes", "NULL"]
     assert len(root.findall(f".//{svg}path[@marker-end]")) == 4
     assert root.find(f"{svg}title").text == "List: Bianchi, Rossi, Éva, 张伟."
+
+
+# Outcomes read out, each as [answers typed at one prompt after another, what the live region says
+# at the end, whole, in the page's Italian]: answers that take no step, a name not found, an
+# insertion and a removal past the drawn nodes, and a paste of many answers, whose operations the
+# player goes past without showing, each of them read out in a few words.
+CAPPED = [f"1 n{i:03}" for i in range(102)]
+ANNOUNCED = {
+    "choice outside": (["7"], "Scelta fuori dal menu: il programma accetta da 1 a 5, e mostra di nuovo il menu."),
+    "no number": (["abc"], "Scelta fuori dal menu: il programma accetta da 1 a 5, e mostra di nuovo il menu."),
+    "empty emptied": (["4"], "La lista era già vuota: non c’è niente da svuotare."),
+    "not found": (["1 Anna", "2 Ugo"], "legame = il succ di Anna, che porta a NULL. È NULL: fine della lista, Ugo "
+                                       "non c’è."),
+    "inserted past the drawing": ([" ".join(CAPPED), "1 n200"], "prec->succ = nuovo: n200 è nella lista, alla fine, "
+                                                                 "dopo n101."),
+    "removed past the drawing": ([" ".join(CAPPED), "2 n101"], "delete nodo: la memoria di n101 è rilasciata."),
+    "pasted at once": (["\n".join(f"1 n{i:03}" for i in range(120)) + "\n2 nessuno\n3\n4"],
+                       "Fatto senza mostrarlo passo per passo: "
+                       + "; ".join(f"inserito n{i:03}" for i in range(120))
+                       + "; nessuno non c’è; lista scritta. delete nodo: la memoria di n119 è rilasciata."),
+}
+
+
+@pytest.mark.parametrize("answers, told", ANNOUNCED.values(), ids=ANNOUNCED.keys())
+def test_outcomes_announced(opener, answers: list, told: str) -> None:
+    """Every outcome is read out by the live region, also where no step was taken, where the
+    drawing shows no more nodes, and where the player went past the operations."""
+    driver = opener()
+    for answer in answers:
+        paste(driver, answer + "\n")
+    settled(driver)
+    assert driver.find_element(By.ID, "annuncio").get_attribute("textContent") == told

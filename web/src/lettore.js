@@ -3,7 +3,7 @@
 // of each operation one after another as they come, and lets the user go
 // back and forth by the controls, the timeline or the keys.
 import { testi } from './testi.js';
-import { racconta } from './racconto.js';
+import { mostra as mostraNome, racconta } from './racconto.js';
 import { righe, funzioneDi } from './sorgente.js';
 
 const t = testi.passi;
@@ -14,9 +14,12 @@ const attesaBase = 2400;
 // Past this many operations still to play, the player goes straight to the last one.
 const ritardoMassimo = 10;
 
+// The most operations passed over whose outcomes are read out one by one; of the rest, how many.
+const esitiDetti = 200;
+
 // Makes the player over storia and disegno, with its controls in the page.
 export function creaLettore(storia, disegno, pagina) {
-  const { parole, annuncio, sorgente, titoloSorgente, storiaRange, posizione, contenitore } = pagina;
+  const { parole, annuncio, sorgente, titoloSorgente, storiaRange, posizione, contenitore, inAttesa } = pagina;
   const { suona, indietro, avanti, inizio, fine, velocita, salta, indirizzi, presente } = pagina.comandi;
 
   let segue = true; // the view follows the program's present
@@ -24,6 +27,11 @@ export function creaLettore(storia, disegno, pagina) {
   let timer = null;
   let richiesto = false;
   let detto = '';
+  // The step up to which every operation's outcome has been read out, or
+  // shown; and the outcomes of those passed over, read out with each
+  // announcement until the program waits for the user with all shown.
+  let annunciato = 0;
+  let esiti = [];
 
   // The pointer variables as they stand at step p, set by the steps of the operation shown.
   function variabiliA(p, op) {
@@ -49,6 +57,23 @@ export function creaLettore(storia, disegno, pagina) {
       if (passo?.genere === 'nome') return passo.nome;
     }
     return null;
+  }
+
+  // The outcome of operation op in a few words: what it inserted, removed, printed or emptied.
+  function esito(op) {
+    const nome = nomeDi(op, op.fine);
+    const x = nome === null ? '' : mostraNome(nome);
+    if (op.funzione?.nome === 'Inserisci') return t.esito.inserito(x);
+    if (op.funzione?.nome === 'Visualizza') return t.esito.scritta;
+    if (op.funzione?.nome === 'Stacca') return t.esito.svuotata;
+    for (let i = op.inizio; i < op.fine; i += 1) if (storia.passo(i)?.genere === 'rilascio') return t.esito.eliminato(x);
+    return t.esito.assente(x);
+  }
+
+  // The outcomes of the operations that ended after step da and before step
+  // a, which the player went past without showing their ends.
+  function passate(da, a) {
+    return storia.operazioni.filter((op) => op.fine > da && op.fine < a).map(esito);
   }
 
   // What step p - 1 touched: a node's address, or testa.
@@ -117,12 +142,19 @@ export function creaLettore(storia, disegno, pagina) {
     }
     const frase = racconta(storia, p, variabili, nome);
     parole.textContent = frase;
-    // While steps play on, only each operation's last is read out, so that a reader is not flooded.
-    const daDire = !inRiproduzione || p === op?.fine;
-    if (frase !== detto && daDire) {
-      annuncio.textContent = frase;
+    // While steps play on, only each operation's last is read out, so that
+    // a reader is not flooded; those that the player went past are read
+    // out in a few words, before the step shown.
+    const daDire = (!inRiproduzione || p === op?.fine) && frase !== detto;
+    const nuovi = p > annunciato ? passate(annunciato, p) : [];
+    annunciato = Math.max(annunciato, p);
+    esiti.push(...nuovi);
+    if (daDire || nuovi.length > 0) {
+      const prima = esiti.length === 0 ? '' : t.passate(esiti.slice(0, esitiDetti), esiti.length - esitiDetti);
+      annuncio.textContent = [prima, daDire ? frase : ''].filter((parte) => parte !== '').join(' ');
       detto = frase;
     }
+    if (p === storia.presente && inAttesa()) esiti = [];
     mostraSorgente(passo?.riga ?? null);
     titoloSorgente.textContent = passo === undefined ? t.sorgente : `${t.sorgente}, ${passo.funzione?.nome ?? ''} (${t.riga(passo.riga)})`;
     storiaRange.min = String(storia.primo);
@@ -189,6 +221,8 @@ export function creaLettore(storia, disegno, pagina) {
   // Goes to step p at the user's word: the playing stops, and the view leaves the present.
   function vai(p) {
     ferma();
+    // What the user goes to is read out alone: what went past before was read out then.
+    esiti = [];
     storia.vaiA(p);
     segue = storia.posizione === storia.presente;
     richiedi();
@@ -261,6 +295,12 @@ export function creaLettore(storia, disegno, pagina) {
     // Shows the view again, after a change that is not a step.
     mostra: richiedi,
 
+    // Reads out frase, the outcome of an answer that took no step: the step
+    // shown stays as it was read out, and is not read out again over it.
+    annuncia(frase) {
+      annuncio.textContent = frase;
+    },
+
     // Tells whether the view shows the present, drawn, with nothing left to play.
     fermo: () => !inRiproduzione && !richiesto && storia.posizione === storia.presente,
 
@@ -269,6 +309,8 @@ export function creaLettore(storia, disegno, pagina) {
       ferma();
       segue = true;
       detto = '';
+      annunciato = 0;
+      esiti = [];
       richiedi();
     },
   };

@@ -66,14 +66,20 @@ const lettore = creaLettore(storia, disegno, {
   storiaRange: document.getElementById('storia'),
   posizione: document.getElementById('posizione'),
   contenitore: document.getElementById('disegno'),
+  inAttesa: () => terminale.inAttesa(),
   comandi,
 });
 
 // The steps that came since the player last heard: it hears of them once the program stops.
 let passiNuovi = false;
 
+// What the program wrote since it last asked for a choice, the start of it,
+// and whether any step came with it; null before its first question.
+let dallaScelta = null;
+
 // Keeps a step that the program tells, and has the player play it.
 function passo(detto) {
+  if (dallaScelta !== null) dallaScelta.passi = true;
   storia.registra(detto);
   if (passiNuovi) return;
   passiNuovi = true;
@@ -83,10 +89,25 @@ function passo(detto) {
   });
 }
 
-// Shows what the program writes; the choice prompt ends the operation under way.
+// The line that opens and closes the menu, in the program's own text.
+const bordoMenu = '------------';
+
+// Shows what the program writes; the choice prompt ends the operation under
+// way. An answer that took no step is read out here: a choice outside the
+// menu, after which the menu comes at once, or the emptying of an empty
+// list, which writes a line before it.
 function scrivi(canale, bytes) {
   terminale.scrivi(canale, bytes);
-  if (canale === 1 && bytes.length === richiestaScelta.length && decodifica.decode(bytes) === richiestaScelta) storia.chiudi();
+  if (canale !== 1) return;
+  if (bytes.length !== richiestaScelta.length || decodifica.decode(bytes) !== richiestaScelta) {
+    if (dallaScelta !== null && dallaScelta.uscita.length < 100) dallaScelta.uscita += decodifica.decode(bytes);
+    return;
+  }
+  storia.chiudi();
+  if (dallaScelta !== null && !dallaScelta.passi) {
+    lettore.annuncia(dallaScelta.uscita.split(bordoMenu)[0].trim() === '' ? testi.passi.sceltaFuori : testi.passi.giaVuota);
+  }
+  dallaScelta = { uscita: '', passi: false };
 }
 
 // Which run is the page's: the calls of an instance left behind by Ctrl-C or a restart go nowhere.
@@ -109,6 +130,7 @@ function avvia(testo = '') {
   corsa += 1;
   const questa = corsa;
   const attuale = () => questa === corsa;
+  dallaScelta = null;
   terminale.azzera();
   storia.azzera();
   disegno.azzera();
