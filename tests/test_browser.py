@@ -252,11 +252,13 @@ def test_typed_session(opener, name: str) -> None:
 
 
 def model(names: list, line: str) -> tuple:
-    """The list after an answer line, sorted by bytes with duplicates kept, and the name that it
-    inserted, if any."""
+    """The list after an answer line, sorted by bytes with duplicates kept, and where the name that
+    it inserted went, if any: in front of a head of the same name, behind equal names further on."""
     choice, _, name = line.partition(" ")
     if choice == "1":
-        return sorted(names + [name], key=str.encode), name
+        where = 0 if not names or names[0].encode() >= name.encode() else \
+            1 + sum(1 for _ in takewhile(lambda n: n.encode() <= name.encode(), names[1:]))
+        return names[:where] + [name] + names[where:], where
     if choice == "2" and name in names:
         names = names.copy()
         names.remove(name)
@@ -266,21 +268,22 @@ def model(names: list, line: str) -> tuple:
 # Each insertion in its place, a duplicate, removals of a name held and of one not held, the list
 # cleared, filled again and ended.
 STEPS = ["1 mario", "1 anna", "1 luca", "1 zoe", "1 luca", "3", "2 luca", "2 nessuno", "4", "1 piero", "1 alba",
-         "5"]
+         "1 alba", "5"]
 
 
 def test_drawing_follows_the_list(opener) -> None:
-    """After each answer the drawing shows the list in order, the node just inserted marked new,
-    and its text alternative names every node; the end leaves it empty, with status 0."""
+    """After each answer the drawing shows the list in order, the node just inserted marked new
+    where it went among equal names, and its text alternative names every node; the end leaves it
+    empty, with status 0."""
     driver, names = opener(), []
     for line in STEPS:
         keys(driver, line + Keys.ENTER)
-        names, inserted = model(names, line)
+        names, where = model(names, line)
         drawn = drawing(driver)
         assert [name for name, _, _ in drawn] == names, f"after {line!r}"
-        assert [name for name, _, new in drawn if new] == ([inserted] if inserted else []), f"after {line!r}"
+        assert [new for _, _, new in drawn] == [i == where for i in range(len(names))], f"after {line!r}"
         told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
-        assert all(name in told for name in names), f"after {line!r} the text alternative says {told!r}"
+        assert told == (f"Lista: {', '.join(names)}." if names else "Lista vuota."), f"after {line!r}"
     assert status(driver) == "0"
     assert drawing(driver) == []
 
@@ -304,9 +307,14 @@ def test_pasted_many_names(opener) -> None:
     assert [name for name, _, _ in drawing(driver)] == names[:100]
     more = driver.find_elements(By.CSS_SELECTOR, "#disegno .seguito")
     assert [element.text for element in more] == ["e altri 2 nomi"]
+    told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
+    assert told == f"Lista: {', '.join(names[:100])}, e altri 2 nomi."
     paste(driver, "2 n000\n2 n001\n")
-    assert [name for name, _, _ in drawing(driver)] == names[2:]
+    # The nodes that come into view are no new nodes.
+    assert drawing(driver) == [[name, 4, False] for name in names[2:]]
     assert not driver.find_elements(By.CSS_SELECTOR, "#disegno .seguito")
+    told = driver.find_element(By.ID, "lista-testo").get_attribute("textContent")
+    assert told == f"Lista: {', '.join(names[2:])}."
 
 
 # A name of 1 MiB, and one whose 48th byte starts a character of two, shortened before it.
@@ -378,12 +386,47 @@ def test_line_editing_and_byte_order(opener) -> None:
     assert INSERT.decode() + "zoe" in [row.rstrip() for row in screen(driver).split("\n")]
 
 
+# The last character of each range of characters two columns wide in the terminal's Unicode 6
+# widths, and the last of the ranges beyond the first plane that it draws otherwise.
+WIDE_ENDS = "\u115f\u232a\u303e\ua4cf\ud7a3\ufaff\ufe19\ufe6f\uff60\uffe6\U0001f64f\U0001f9ff\U0002fffd\U0003fffd"
+
+
+def test_backspace_over_wide_characters(opener) -> None:
+    """Backspace erases a character by as many columns as the terminal drew it in, for the last
+    character of every wide range, and goes back over the rows that a line of wide characters
+    wrapped into, past the column that one of them left empty at a row's end."""
+    driver = opener()
+    paste(driver, "1\n")
+    for wide in WIDE_ENDS:
+        paste(driver, "x" + wide)
+        keys(driver, Keys.BACKSPACE, Keys.BACKSPACE)
+    columns = driver.execute_script("return nomiPagina.terminale.cols")
+    # An odd number of columns left on the prompt's row, where the last wide character cannot fit.
+    odd = "a" * (1 - (columns - len(INSERT)) % 2)
+    paste(driver, odd + "张" * columns)
+    keys(driver, *[Keys.BACKSPACE] * (len(odd) + columns))
+    paste(driver, "ok\n")
+    assert drawing(driver) == [["ok", 2, True]]
+    # The blanks that erased the characters stay, at the ends of the rows, as a person sees none.
+    assert re.sub(r" +\n", "\n", screen(driver)).endswith(INSERT.decode() + "ok\n" + MENU.decode())
+
+
+def test_control_characters(opener) -> None:
+    """A pasted tab stays in the line, where the program takes it as a blank; other control
+    characters, and the escape sequences of keys that edit elsewhere, have no part in it."""
+    driver = opener()
+    paste(driver, "1\tAn\x01\x1b[Dn\x7fna\x1f\x9b\n")
+    assert drawing(driver) == [["Anna", 4, True]]
+    # The tab's echo goes on to the next tab stop, at column 32.
+    assert screen(driver).startswith(MENU.decode() + "1       Anna\n" + INSERT.decode())
+
+
 # The page's own words in each language, as its <html lang>: the title, the status line while the
 # program runs, the restart button, the empty list's text alternative, and the terminal's name for
 # assistive technology.
 LANGUAGES = {"it": ("nomi: una lista di nomi in un terminale", "Il programma è in esecuzione.", "Riavvia",
-                    "Lista vuota", "Ingresso del terminale"),
-             "en": ("nomi: a list of names in a terminal", "The program is running.", "Restart", "Empty list",
+                    "Lista vuota.", "Ingresso del terminale"),
+             "en": ("nomi: a list of names in a terminal", "The program is running.", "Restart", "Empty list.",
                     "Terminal input")}
 
 
@@ -397,7 +440,7 @@ def test_language(opener, language: str) -> None:
     title, running, restart, empty, terminal = LANGUAGES[language]
     assert (driver.title, driver.find_element(By.ID, "stato").text, driver.find_element(By.ID, "riavvia").text) \
         == (title, running, restart)
-    assert empty in told
+    assert told == empty
     assert driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").get_attribute("aria-label") == terminal
     assert screen(driver) == MENU.decode()
 
@@ -426,7 +469,9 @@ def step(driver: webdriver.Chrome) -> tuple:
     """The step shown: its line's number, the statement marked, its words, the drawing, and where
     the timeline says it stands."""
     number, marked, words, told, where = driver.execute_script(STEP)
-    assert words == told, "the live region reads out other words than those shown"
+    # What the player went past to reach the step is read out before its words.
+    assert told == words or re.fullmatch(r"Fatto senza mostrarlo passo per passo: [^.]*\. " + re.escape(words), told), \
+        "the live region reads out other words than those shown"
     return number, marked, words, tuple(map(tuple, driver.execute_script(DRAWING))), where
 
 

@@ -22,20 +22,6 @@ const tema = {
   brightRed: '#ff9a8f',
 };
 
-// The characters two columns wide, as xterm.js's Unicode 6 widths have them.
-const larghi = [
-  [0x1100, 0x115f], [0x2329, 0x232a], [0x2e80, 0x303e], [0x3040, 0xa4cf], [0xac00, 0xd7a3],
-  [0xf900, 0xfaff], [0xfe10, 0xfe19], [0xfe30, 0xfe6f], [0xff00, 0xff60], [0xffe0, 0xffe6],
-  [0x1f300, 0x1f64f], [0x1f900, 0x1f9ff], [0x20000, 0x2fffd], [0x30000, 0x3fffd],
-];
-
-// How many columns the character c takes on the screen: none for a mark that joins the one before.
-function colonne(c) {
-  if (/\p{M}/u.test(c)) return 0;
-  const punto = c.codePointAt(0);
-  return larghi.some(([da, a]) => punto >= da && punto <= a) ? 2 : 1;
-}
-
 // Lets Backspace go back from the start of a row to the end of the row
 // that wrapped into it, so that a line longer than a row is erased whole.
 const indietroOltreIlBordo = '\x1b[?45h';
@@ -94,13 +80,71 @@ export function creaTerminale(contenitore, interrompi) {
     riga = '';
   }
 
-  // Takes the last character, a whole one however many bytes it has, off the line.
+  // What waits to be shown behind an erasure, which needs the screen as all
+  // that came before it left it; null while nothing waits. A reset of the
+  // screen drops it, and the erasure that it waited for.
+  let sospese = null;
+  let schermate = 0;
+
+  // Shows dati, which the program wrote or the line echoes, behind any erasure still waiting.
+  function mostra(dati) {
+    if (sospese === null) terminale.write(dati);
+    else sospese.push(dati);
+  }
+
+  // The erasure of c, the character before the cursor, as the screen shows
+  // it: back to its first column, blanks over it, and back again. Its width
+  // is the screen's own: two columns where it is the right half of a pair,
+  // none where it joined the character before, as a mark does. From the
+  // start of a row that the line wrapped into, it stands at the end of the
+  // row before, short of the last column if a wide character that did not
+  // fit there left it empty; Backspace goes back there the same way.
+  function cancellatura(c) {
+    const schermo = terminale.buffer.active;
+    let y = schermo.baseY + schermo.cursorY;
+    let x = schermo.cursorX;
+    if (x === 0 && schermo.getLine(y)?.isWrapped) {
+      y -= 1;
+      x = terminale.cols;
+      const ultima = schermo.getLine(y).getCell(x - 1);
+      if (ultima.getChars() === '' && ultima.getWidth() === 1) x -= 1;
+    }
+    const cella = x > 0 ? schermo.getLine(y)?.getCell(x - 1) : undefined;
+    if (cella === undefined) return '';
+    const larghezza = cella.getWidth() === 0 ? 2 : cella.getChars().startsWith(c) ? 1 : 0;
+    const indietro = '\b'.repeat(larghezza);
+    return indietro + ' '.repeat(larghezza) + indietro;
+  }
+
+  // Erases c, the character before the cursor, once the screen shows all
+  // that came before it.
+  function cancellaDalloSchermo(c) {
+    if (sospese !== null) {
+      sospese.push({ cancella: c });
+      return;
+    }
+    sospese = [];
+    const schermata = schermate;
+    terminale.write('', () => {
+      if (schermata !== schermate) return;
+      terminale.write(cancellatura(c));
+      const dopo = sospese;
+      sospese = null;
+      for (const parte of dopo) {
+        if (parte.cancella !== undefined) cancellaDalloSchermo(parte.cancella);
+        else mostra(parte);
+      }
+    });
+  }
+
+  // Takes the last character, a whole one however many bytes it has, off
+  // the line, and returns it: null on an empty line.
   function cancella() {
-    if (riga === '') return '';
+    if (riga === '') return null;
     const caratteri = Array.from(riga);
-    const indietro = '\b'.repeat(colonne(caratteri.pop()));
+    const c = caratteri.pop();
     riga = caratteri.join('');
-    return indietro + ' '.repeat(indietro.length) + indietro;
+    return c;
   }
 
   // Forgets the input and the program's pending read, and takes no more.
@@ -114,7 +158,7 @@ export function creaTerminale(contenitore, interrompi) {
 
   // Ends the program at once, as Ctrl-C does in a terminal: the page stops the input.
   function interruzione() {
-    terminale.write('^C\r\n');
+    mostra('^C\r\n');
     interrompi();
   }
 
@@ -124,7 +168,6 @@ export function creaTerminale(contenitore, interrompi) {
       concludiRiga('\n');
       return '\r\n';
     }
-    if (c === '\x7f' || c === '\b') return cancella();
     if (c === '\x04') {
       // At the start of a line it ends the input: the program reads nothing.
       concludiRiga('');
@@ -142,13 +185,19 @@ export function creaTerminale(contenitore, interrompi) {
     let eco = '';
     for (const c of dati.replace(sequenzaDiEscape, '')) {
       if (c === '\x03') {
-        terminale.write(eco);
+        mostra(eco);
         interruzione();
         return;
       }
-      eco += carattere(c);
+      if (c === '\x7f' || c === '\b') {
+        const cancellato = cancella();
+        if (cancellato === null) continue;
+        mostra(eco);
+        eco = '';
+        cancellaDalloSchermo(cancellato);
+      } else eco += carattere(c);
     }
-    terminale.write(eco);
+    mostra(eco);
     consegna();
   }
   terminale.onData(ricevi);
@@ -178,9 +227,9 @@ export function creaTerminale(contenitore, interrompi) {
 
     // Shows the program's bytes, written on canale 1 (standard output) or 2 (standard error).
     scrivi(canale, bytes) {
-      if (canale === 2) terminale.write(coloreErrore);
-      terminale.write(bytes);
-      if (canale === 2) terminale.write(coloreNormale);
+      if (canale === 2) mostra(coloreErrore);
+      mostra(bytes);
+      if (canale === 2) mostra(coloreNormale);
     },
 
     // How many lines typed wait for the program to read them.
@@ -198,7 +247,7 @@ export function creaTerminale(contenitore, interrompi) {
 
     // Hides the cursor, where nothing more can be typed; the reset of a new run shows it again.
     nascondiCursore() {
-      terminale.write('\x1b[?25l');
+      mostra('\x1b[?25l');
     },
 
     // Clears the screen and the input for a new run: what was typed, and the
@@ -206,6 +255,8 @@ export function creaTerminale(contenitore, interrompi) {
     azzera() {
       ferma();
       digitato = '';
+      sospese = null;
+      schermate += 1;
       terminale.reset();
       terminale.write(indietroOltreIlBordo);
       attivo = true;
