@@ -4,15 +4,17 @@ build, their runs taking turns, on 20,000 random names, on a name of 64 MiB and 
 all, which is mostly Node's own start; the size of each file of the page, raw and gzipped; the
 time from loading the page to its first prompt in headless Chromium; and what the steps that the
 page's program tells of its list cost: 20,000 random names pasted into the page, timed until the
-program waits again, with the steps and without them, their runs taking turns.
+program waits again, with the steps and without them, their runs taking turns; and the page on a
+phone over a slow network, as Lighthouse's mobile audit simulates it, served locally without
+compression.
 
 usage: /usr/bin/python3 bench/web.py [--runs N] [--loads N] [--only SECTION]... [--page DIR]...
   --runs N        timed runs of each workload under Node and natively, and of the paste into
                   each page, of which the median and the range are shown (default 5)
   --loads N       loads of each page, each a fresh one, timed to the first prompt (default 5)
-  --only SECTION  node (under Node against native), page (the page's size and first prompt) or
-                  steps (the paste with and without the steps); given again, several of them.
-                  Without it, all three
+  --only SECTION  node (under Node against native), page (the page's size and first prompt),
+                  steps (the paste with and without the steps) or phone (Lighthouse's mobile
+                  audit, --runs times); given again, several of them. Without it, all four
   --page DIR      the folder of a page built already, whose size and first prompt the page
                   section measures instead of build/web/pagina/; given again, each of them,
                   their loads taking turns (another commit's page, say, against this one's)
@@ -21,16 +23,21 @@ Needs what bench/bench.py needs to build the native program, Debian's Emscripten
 chromium, chromium-driver and python3-selenium. The native program is built as bench.py builds
 it, in build/bench/, where the inputs go too; the web build is the web preset's, in build/web/,
 and the page without the steps the same preset's with NOMI_PAGE_STEPS off, in
-build/web-senza-passi/. It checks no bound: it prints the figures, and whether the time under
+build/web-senza-passi/. Lighthouse comes from the npm registry, at the version that LIGHTHOUSE
+names, installed in build/lighthouse/, and runs Debian's Chromium. It checks no bound: it prints the figures, and whether the time under
 Node keeps within twice the native time.
 """
 import argparse
+import functools
 import hashlib
+import http.server
+import json
 import os
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -44,7 +51,13 @@ NODE = ["node", str(WEB / "nomi.js")]
 PAGE = WEB / "pagina"
 # The web preset's build with the steps off, configured as the preset is but for that option.
 WITHOUT_STEPS = ROOT / "build" / "web-senza-passi"
-SECTIONS = ("node", "page", "steps")
+SECTIONS = ("node", "page", "steps", "phone")
+LIGHTHOUSE = "lighthouse@12.2.3"  # the version whose mobile audit the figures come from
+LIGHTHOUSE_FOLDER = ROOT / "build" / "lighthouse"
+# What each audit gives: the score of each category, 0 to 1, and the times, in seconds.
+CATEGORIES = ("performance", "accessibility", "best-practices")
+TIMES = {"first-contentful-paint": "first contentful paint", "largest-contentful-paint": "largest contentful paint",
+         "speed-index": "speed index", "total-blocking-time": "total blocking time"}
 PAGE_FILES = {"index.html", "pagina.js", "pagina.css", "xterm.css", "nomi-pagina.js"}  # all that the page loads
 # The workloads of bench.py that are timed here, each named for the file its input is written to.
 WORKLOADS = (("20,000 random names, inserted then printed", "random", bench.random_names(20_000)),
@@ -294,6 +307,66 @@ def steps_cost(runs: int, without: Path) -> None:
     print(f"    with / without the steps: {with_steps / without_steps:.2f} times the median time")
 
 
+def served(folder: Path):
+    """A local server of folder, without compression, in a thread; returns it, serving."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args) -> None:
+            """Keeps the requests out of the figures' output."""
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=str(folder)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def middle(values: list) -> str:
+    """Scores as their median and the range they span."""
+    return f"{statistics.median(values):.2f} ({min(values):.2f} to {max(values):.2f})"
+
+
+# How Lighthouse slows the phone down: by its default, simulate, which loads the page at full speed
+# and computes the times that a slow phone would take; and by devtools, which slows the browser
+# down itself (the network by DevTools' throttling, the processor 4 times) and times what it sees.
+# simulate counts each request that starts before a paint among what the paint waits for.
+THROTTLING = ("simulate", "devtools")
+
+
+def phone(pages: list, runs: int) -> None:
+    """Runs Lighthouse's mobile audit, its default, on each page served locally without compression,
+    throttled each way, the pages taking turns run by run, and prints each category's score and
+    the times, medians and ranges."""
+    cli = LIGHTHOUSE_FOLDER / "node_modules" / "lighthouse" / "cli" / "index.js"
+    if not cli.is_file():
+        subprocess.run(["npm", "install", "--prefix", str(LIGHTHOUSE_FOLDER), "--no-audit", "--no-fund", LIGHTHOUSE],
+                       check=True, stdout=subprocess.DEVNULL)
+    figures = {(page, way): {name: [] for name in CATEGORIES + tuple(TIMES)} for page in pages for way in THROTTLING}
+    servers = [served(page) for page in pages]
+    try:
+        for _ in range(runs):
+            for (page, way), its_figures in figures.items():
+                server = servers[pages.index(page)]
+                url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+                report = json.loads(subprocess.run(
+                    ["node", str(cli), url, "--output=json", "--output-path=stdout", "--quiet",
+                     f"--only-categories={','.join(CATEGORIES)}", f"--throttling-method={way}",
+                     "--chrome-flags=--headless=new --no-sandbox --disable-gpu"],
+                    env={**os.environ, "CHROME_PATH": "/usr/bin/chromium"}, capture_output=True, text=True,
+                    check=True).stdout)
+                for name in CATEGORIES:
+                    its_figures[name].append(report["categories"][name]["score"])
+                for name in TIMES:
+                    its_figures[name].append(report["audits"][name]["numericValue"] / 1000)
+    finally:
+        for server in servers:
+            server.shutdown()
+    for (page, way), its_figures in figures.items():
+        print(f"{shown(page)} served locally without compression, Lighthouse {LIGHTHOUSE.split('@')[1]}'s mobile"
+              f" audit (a phone on slow 4G, --throttling-method={way}; {runs} runs, the pages taking turns)")
+        for name in CATEGORIES:
+            print(f"    {name}: {middle(its_figures[name])}")
+        for name, words in TIMES.items():
+            print(f"    {words}: {spread(its_figures[name], 2)}")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5)
@@ -306,7 +379,7 @@ def main() -> int:
     started, average = time.monotonic(), os.getloadavg()[0]
     native = bench.build("libstdc++") if "node" in sections else None
     # Pages named with --page are measured as they were built.
-    if "node" in sections or "steps" in sections or ("page" in sections and not options.page):
+    if "node" in sections or "steps" in sections or (("page" in sections or "phone" in sections) and not options.page):
         build_web()
     without = build_without_steps() if "steps" in sections else None
     for command in (["node", "--version"], ["em++", "--version"], ["/usr/bin/chromium", "--version"]):
@@ -320,6 +393,8 @@ def main() -> int:
         first_prompt(pages, options.loads)
     if "steps" in sections:
         steps_cost(options.runs, without)
+    if "phone" in sections:
+        phone(options.page or [PAGE], options.runs)
     print(f"the run took {(time.monotonic() - started) / 60:.0f} minutes; load average over a minute"
           f" {average:.1f} at its start and {os.getloadavg()[0]:.1f} at its end, on {os.cpu_count()} processors")
     return 0

@@ -66,16 +66,27 @@ add_custom_command(
   COMMENT "Bundling the web page's modules into pagina.js"
   VERBATIM)
 
-set(page_files index.html pagina.css xterm.css nomi-pagina.js)
+set(page_files pagina.css xterm.css nomi-pagina.js)
 list(TRANSFORM page_files PREPEND ${page_folder}/ OUTPUT_VARIABLE page_outputs)
 add_custom_command(
   OUTPUT ${page_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${page_folder}
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/index.html ${web_source}/pagina.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/pagina.css
           ${npm_folder}/node_modules/@xterm/xterm/css/xterm.css $<TARGET_FILE:nomi-pagina> ${page_folder}
-  DEPENDS ${npm_stamp} ${web_source}/index.html ${web_source}/pagina.css nomi-pagina
+  DEPENDS ${npm_stamp} ${web_source}/pagina.css nomi-pagina
   COMMENT "Putting the web page together in pagina/"
   VERBATIM)
+
+# The page's words are written into it (web/parole.js), so that a phone on a
+# slow network shows them before the scripts have come.
+add_custom_command(
+  OUTPUT ${page_folder}/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${page_folder}
+  COMMAND ${NOMI_NODE} ${web_source}/parole.js ${web_source}/index.html ${page_folder}/index.html
+  DEPENDS ${web_source}/parole.js ${web_source}/index.html ${web_source}/src/testi.js ${web_source}/package.json
+  COMMENT "Writing the page's words into index.html"
+  VERBATIM)
+list(APPEND page_outputs ${page_folder}/index.html)
 
 # Python, which Emscripten runs on, writes the ZIP.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

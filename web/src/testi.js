@@ -1,7 +1,7 @@
 // The page's own words, in Italian and in English, after the browser's
 // language. The program's texts are its own and stay Italian.
 
-const parole = {
+export const parole = {
   it: {
     titolo: 'nomi: una lista di nomi in un terminale',
     intestazione: 'nomi',
@@ -211,7 +211,8 @@ const parole = {
   },
 };
 
-// The page's language: Italian for an Italian browser, English for any other.
-export const lingua = (navigator.language || '').toLowerCase().startsWith('it') ? 'it' : 'en';
+// The page's language: Italian for an Italian browser, English for any other,
+// and for the build, which writes the English words into the page itself.
+export const lingua = (globalThis.navigator?.language ?? '').toLowerCase().startsWith('it') ? 'it' : 'en';
 
 export const testi = parole[lingua];
