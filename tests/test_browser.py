@@ -917,6 +917,10 @@ def test_saved_picture(opener, tmp_path: Path) -> None:
                                                       "4 bytes", "张伟", "6 bytes", "NULL"]
     assert len(root.findall(f".//{svg}path[@marker-end]")) == 4
     assert root.find(f"{svg}title").text == "List: Bianchi, Rossi, Éva, 张伟."
+    # Opened on its own, the picture shows the same words.
+    driver.get(saved.as_uri())
+    seen = [text.text for text in driver.find_elements(By.TAG_NAME, "text") if text.text]
+    assert sorted(seen) == sorted(text for _, _, text in shown)
 
 
 # Outcomes read out, each as [answers typed at one prompt after another, what the live region says
