@@ -10,10 +10,15 @@ const codifica = new TextEncoder();
 // address and a chat's message take.
 export const byteMassimi = 8192;
 
+// How many bytes testo has in UTF-8, as a link holds it.
+export function byteDi(testo) {
+  return codifica.encode(testo).length;
+}
+
 // The address of the page, without a fragment, that holds testo: null if
 // testo has more bytes than a link holds.
 export function collegamento(indirizzo, testo) {
-  if (codifica.encode(testo).length > byteMassimi) return null;
+  if (byteDi(testo) > byteMassimi) return null;
   const pagina = indirizzo.split('#')[0];
   return testo === '' ? pagina : `${pagina}#${encodeURIComponent(testo)}`;
 }
@@ -28,6 +33,6 @@ export function leggiCollegamento(frammento) {
   } catch {
     return { errore: 'codifica' };
   }
-  if (codifica.encode(testo).length > byteMassimi) return { errore: 'lungo' };
+  if (byteDi(testo) > byteMassimi) return { errore: 'lungo' };
   return { testo };
 }

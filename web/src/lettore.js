@@ -138,7 +138,8 @@ export function creaLettore(storia, disegno, pagina) {
     if (posto !== null) {
       const { scrollTop, clientHeight, scrollLeft, clientWidth } = contenitore;
       if (posto.y < scrollTop || posto.y + 60 > scrollTop + clientHeight) contenitore.scrollTop = Math.max(0, posto.y - clientHeight / 3);
-      if (posto.x < scrollLeft || posto.x + posto.larghezza > scrollLeft + clientWidth) contenitore.scrollLeft = Math.max(0, posto.x - 100);
+      // The labels of the variables stand in the 100 pixels left of a box: they come into view with it.
+      if (posto.x - 100 < scrollLeft || posto.x + posto.larghezza > scrollLeft + clientWidth) contenitore.scrollLeft = Math.max(0, posto.x - 100);
     }
     const frase = racconta(storia, p, variabili, nome);
     parole.textContent = frase;

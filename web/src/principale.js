@@ -6,7 +6,7 @@ import { creaDisegno } from './disegno.js';
 import { creaStoria } from './storia.js';
 import { creaLettore } from './lettore.js';
 import { lingua, testi } from './testi.js';
-import { byteMassimi, collegamento, leggiCollegamento } from './collegamento.js';
+import { byteDi, byteMassimi, collegamento, leggiCollegamento } from './collegamento.js';
 
 // The program's choice prompt, its own text: each operation ends where it is written.
 const richiestaScelta = 'Inserisci la tua scelta ';
@@ -171,7 +171,7 @@ async function condividi() {
   const scritto = terminale.digitato;
   const indirizzo = collegamento(location.href, scritto);
   if (indirizzo === null) {
-    avviso.textContent = testi.collegamento.troppo(new TextEncoder().encode(scritto).length, byteMassimi);
+    avviso.textContent = testi.collegamento.troppo(byteDi(scritto), byteMassimi);
     return;
   }
   history.replaceState(null, '', indirizzo);
